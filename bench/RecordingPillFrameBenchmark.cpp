@@ -1,9 +1,11 @@
 // One frame of the recording pill as the screen shows it while it
 // transcribes: the 400 × 200 surface, the travelling light with its halo
 // round the outline, and the seven waveform bars, drawn into an image at
-// device-pixel ratios 1 and 2. The frame must take under 1.5 ms at ratio 1
-// and under 4 ms at ratio 2, well inside the 16.7 ms of one frame at 60 Hz.
-// The halo is rendered once, before timing starts, as on screen.
+// device-pixel ratios 1 and 2. The frame must take under 1 ms at ratio 1
+// and under 2.5 ms at ratio 2, well inside the 16.7 ms of one frame at 60 Hz:
+// the pill animates the whole time the user speaks. The halo and each
+// pixel's direction for the light are worked out once, before timing
+// starts, as on screen.
 
 #include "Support/BenchmarkRun.h"
 #include "Velmora/Design/VLColor.h"

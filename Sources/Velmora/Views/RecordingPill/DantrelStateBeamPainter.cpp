@@ -126,64 +126,17 @@ void DantrelStateBeamPainter::paintPulseOutside(QPainter& painter, const Target&
 
 void DantrelStateBeamPainter::paintTravelingLine(QPainter& painter, const Target& target,
                                                  const Frame& frame) {
-    const QImage& mask = travelingBeamMask(target);
-    if (travelingLayer_.size() != mask.size()) {
-        travelingLayer_ = QImage(mask.size(), QImage::Format_ARGB32_Premultiplied);
-    }
-    // The light only shows where the mask does: the gradient is filled and
+    MaskedConicalLayer& layer = travelingBeamLayer(target);
+    // The light only shows where the mask does: the gradient is rendered
     // masked there alone, and only those parts are drawn.
-    {
-        QPainter layer(&travelingLayer_);
-        const QPointF centre(travelingLayer_.width() / 2.0, travelingLayer_.height() / 2.0);
-        const QConicalGradient gradient = travelingBeamGradient(
-            centre, frame.travelingBeamRotation, frame.primaryColor, frame.secondaryColor);
-        for (const QRect& run : travelingRuns_) {
-            layer.setCompositionMode(QPainter::CompositionMode_Source);
-            layer.fillRect(run, gradient);
-            layer.setCompositionMode(QPainter::CompositionMode_DestinationIn);
-            layer.drawImage(run.topLeft(), mask, run);
-        }
-    }
+    const QImage& image = layer.render(travelingBeamGradient(
+        layer.centre(), frame.travelingBeamRotation, frame.primaryColor, frame.secondaryColor));
     const qreal ratio = target.ratio;
-    for (const QRect& run : travelingRuns_) {
+    for (const QRect& run : layer.runs()) {
         painter.drawImage(
             QRectF(run.x() / ratio, run.y() / ratio, run.width() / ratio, run.height() / ratio),
-            travelingLayer_, run);
+            image, run);
     }
-}
-
-QList<QRect> DantrelStateBeamPainter::coveredRuns(const QImage& mask) {
-    constexpr int tile = 16;
-    const auto covered = [&mask](QRect area) {
-        for (int y = area.top(); y <= area.bottom(); ++y) {
-            const auto* line = reinterpret_cast<const QRgb*>(mask.constScanLine(y));
-            for (int x = area.left(); x <= area.right(); ++x) {
-                if (qAlpha(line[x]) != 0) {
-                    return true;
-                }
-            }
-        }
-        return false;
-    };
-    QList<QRect> runs;
-    for (int top = 0; top < mask.height(); top += tile) {
-        const int bottom = std::min(top + tile, mask.height()) - 1;
-        int runStart = -1; // no run open
-        for (int left = 0; left < mask.width(); left += tile) {
-            const int right = std::min(left + tile, mask.width()) - 1;
-            const bool showing = covered(QRect(QPoint(left, top), QPoint(right, bottom)));
-            if (showing && runStart < 0) {
-                runStart = left;
-            } else if (!showing && runStart >= 0) {
-                runs.append(QRect(QPoint(runStart, top), QPoint(left - 1, bottom)));
-                runStart = -1;
-            }
-        }
-        if (runStart >= 0) {
-            runs.append(QRect(QPoint(runStart, top), QPoint(mask.width() - 1, bottom)));
-        }
-    }
-    return runs;
 }
 
 void DantrelStateBeamPainter::paintCompletionPulse(QPainter& painter, const Target& target,
@@ -231,10 +184,16 @@ const QImage& DantrelStateBeamPainter::glow(const Target& target, double width, 
     return glows_.emplace(key, std::move(image)).first->second;
 }
 
-const QImage& DantrelStateBeamPainter::travelingBeamMask(const Target& target) {
-    if (!travelingMask_.isNull()) {
-        return travelingMask_;
+MaskedConicalLayer& DantrelStateBeamPainter::travelingBeamLayer(const Target& target) {
+    if (travelingLayer_.isNull()) {
+        const QImage mask = travelingBeamMask(target);
+        travelingLayer_ =
+            MaskedConicalLayer(mask, QPointF(mask.width() / 2.0, mask.height() / 2.0));
     }
+    return travelingLayer_;
+}
+
+QImage DantrelStateBeamPainter::travelingBeamMask(const Target& target) {
     QImage halo = deviceImage(target.size, target.ratio);
     {
         QPainter painter(&halo);
@@ -244,8 +203,8 @@ const QImage& DantrelStateBeamPainter::travelingBeamMask(const Target& target) {
     }
     halo = ImageBlur::gaussian(std::move(halo), haloBlurRadius / 2 * target.ratio);
     ++blurredRenderCount_;
-    travelingMask_ = deviceImage(target.size, target.ratio);
-    QPainter painter(&travelingMask_);
+    QImage mask = deviceImage(target.size, target.ratio);
+    QPainter painter(&mask);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setOpacity(haloOpacity);
     painter.drawImage(0, 0, halo);
@@ -253,8 +212,7 @@ const QImage& DantrelStateBeamPainter::travelingBeamMask(const Target& target) {
     painter.scale(target.ratio, target.ratio);
     strokeShape(painter, target.shape, Qt::white, travelingLineWidth);
     painter.end();
-    travelingRuns_ = coveredRuns(travelingMask_);
-    return travelingMask_;
+    return mask;
 }
 
 void DantrelStateBeamPainter::resetCachesFor(const Target& target) {
@@ -266,7 +224,7 @@ void DantrelStateBeamPainter::resetCachesFor(const Target& target) {
     cachedSize_ = target.size;
     cachedRatio_ = target.ratio;
     glows_.clear();
-    travelingMask_ = QImage();
+    travelingLayer_ = MaskedConicalLayer();
 }
 
 } // namespace velmora

@@ -1,13 +1,13 @@
 #pragma once
 
+#include "MaskedConicalLayer.h"
 #include "RecordingPillBeamCue.h"
 
 #include <QBrush>
 #include <QColor>
 #include <QImage>
-#include <QList>
 #include <QPainterPath>
-#include <QRect>
+#include <QPointF>
 #include <QSizeF>
 
 #include <map>
@@ -20,7 +20,9 @@ namespace velmora {
 // Draws one frame of the pill's state beam: the outline stroked in the look
 // of a cue. Everything blurred (the glows under the strokes and the soft
 // halo of the travelling light) depends only on the outline and is rendered
-// once per outline, size and pixel ratio, then reused frame after frame.
+// once per outline, size and pixel ratio, then reused frame after frame; so
+// is the direction of each pixel the travelling light can reach, so that
+// turning the light is a colour lookup per pixel.
 class DantrelStateBeamPainter {
 public:
     // What changes from frame to frame.
@@ -58,19 +60,17 @@ private:
     // `color`, at device resolution.
     const QImage& glow(const Target& target, double width, double blurRadius, const QColor& color);
     // The travelling light's mask: the soft halo and the sharp line.
-    const QImage& travelingBeamMask(const Target& target);
-    // The parts of the mask that show anything, as runs of tiles (device
-    // pixels): the only places the light is drawn each frame.
-    static QList<QRect> coveredRuns(const QImage& mask);
+    QImage travelingBeamMask(const Target& target);
+    // The travelling light's gradient seen through its mask, made once per
+    // outline, size and pixel ratio.
+    MaskedConicalLayer& travelingBeamLayer(const Target& target);
     void resetCachesFor(const Target& target);
 
     QPainterPath cachedShape_;
     QSizeF cachedSize_;
     qreal cachedRatio_ = 0;
     std::map<std::tuple<double, double, QRgb>, QImage> glows_;
-    QImage travelingMask_;
-    QList<QRect> travelingRuns_;
-    QImage travelingLayer_;
+    MaskedConicalLayer travelingLayer_;
     int blurredRenderCount_ = 0;
 };
 

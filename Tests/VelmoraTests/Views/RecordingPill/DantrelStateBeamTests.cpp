@@ -1,5 +1,6 @@
 #include "Support/ManualClock.h"
 #include "Support/WidgetScreenshot.h"
+#include "Velmora/Design/ImageBlur.h"
 #include "Velmora/Design/VLColor.h"
 #include "Velmora/Design/VLRadius.h"
 #include "Velmora/Views/RecordingPill/DantrelStateBeam.h"
@@ -12,11 +13,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 namespace velmora {
 namespace {
 
 using namespace std::chrono_literals;
 using Cue = RecordingPillBeamCue;
+using Frame = DantrelStateBeamPainter::Frame;
 
 QPainterPath pillOutline(QSizeF size) {
     QPainterPath path;
@@ -247,6 +251,150 @@ TEST_F(DantrelStateBeamTests, TheLightTurnsClockwise) {
     EXPECT_GT(brightness(0, upperRight), brightness(0, lowerRight));
     // Turned 90° clockwise the head is at 54°: lower right.
     EXPECT_GT(brightness(90, lowerRight), brightness(90, upperRight));
+}
+
+void strokeOutline(QPainter& painter, const QPainterPath& shape, double width) {
+    QPen pen(Qt::white, width, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin);
+    pen.setMiterLimit(10);
+    painter.strokePath(shape, pen);
+}
+
+// The travelling light drawn the straightforward way, as a reference: the
+// halo and the line stroked into a mask, Qt's conical gradient filled over
+// the whole layer pixel by pixel and cut out by the mask.
+void paintReferenceLight(QPainter& painter, const QPainterPath& shape, QSizeF size, qreal ratio,
+                         const Frame& frame) {
+    const QSize device(qCeil(size.width() * ratio), qCeil(size.height() * ratio));
+    QImage halo(device, QImage::Format_ARGB32_Premultiplied);
+    halo.fill(Qt::transparent);
+    {
+        QPainter stroke(&halo);
+        stroke.setRenderHint(QPainter::Antialiasing);
+        stroke.scale(ratio, ratio);
+        strokeOutline(stroke, shape, 4);
+    }
+    halo = ImageBlur::gaussian(std::move(halo), 3.0 / 2 * ratio);
+    QImage mask(device, QImage::Format_ARGB32_Premultiplied);
+    mask.fill(Qt::transparent);
+    {
+        QPainter stack(&mask);
+        stack.setRenderHint(QPainter::Antialiasing);
+        stack.setOpacity(0.32);
+        stack.drawImage(0, 0, halo);
+        stack.setOpacity(1);
+        stack.scale(ratio, ratio);
+        strokeOutline(stack, shape, 1.35);
+    }
+    QImage layer(device, QImage::Format_ARGB32_Premultiplied);
+    {
+        QPainter fill(&layer);
+        fill.setCompositionMode(QPainter::CompositionMode_Source);
+        fill.fillRect(layer.rect(),
+                      DantrelStateBeamPainter::travelingBeamGradient(
+                          QPointF(device.width() / 2.0, device.height() / 2.0),
+                          frame.travelingBeamRotation, frame.primaryColor, frame.secondaryColor));
+        fill.setCompositionMode(QPainter::CompositionMode_DestinationIn);
+        fill.drawImage(0, 0, mask);
+    }
+    painter.save();
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.drawImage(QRectF(QPointF(0, 0), size), layer);
+    painter.restore();
+}
+
+// The pill's surface on the dark backdrop, with the light drawn over it.
+template <typename PaintLight>
+QImage pillFrame(QSizeF size, qreal ratio, PaintLight&& paintLight) {
+    QImage image((size * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(ratio);
+    image.fill(VLColor::backgroundDark());
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.fillPath(pillOutline(size), VLColor::surface());
+    paintLight(painter, pillOutline(size));
+    return image;
+}
+
+struct LightDifference {
+    int largest = 0;              // per channel
+    double shareAboveOne = 0;     // of the pixels, differing by more than 1 in a channel
+    int brightestOverSurface = 0; // how far the reference rises above the bare pill
+};
+
+LightDifference compareWithReference(const QImage& drawn, const QImage& reference,
+                                     const QImage& bare) {
+    LightDifference difference;
+    long above = 0;
+    for (int y = 0; y < reference.height(); ++y) {
+        for (int x = 0; x < reference.width(); ++x) {
+            const QRgb a = drawn.pixel(x, y);
+            const QRgb b = reference.pixel(x, y);
+            const int channel =
+                std::max({std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
+                          std::abs(qBlue(a) - qBlue(b)), std::abs(qAlpha(a) - qAlpha(b))});
+            difference.largest = std::max(difference.largest, channel);
+            above += channel > 1 ? 1 : 0;
+            const QRgb c = bare.pixel(x, y);
+            difference.brightestOverSurface =
+                std::max({difference.brightestOverSurface, qRed(b) - qRed(c), qGreen(b) - qGreen(c),
+                          qBlue(b) - qBlue(c)});
+        }
+    }
+    difference.shareAboveOne = double(above) / (reference.width() * reference.height());
+    return difference;
+}
+
+// The light as the painter draws it from frame to frame must look as the
+// conical gradient filled pixel by pixel does: at both pixel ratios, in the
+// colours of each phase that shows it, at every part of the turn, with the
+// same painter throughout so that nothing it keeps from an earlier frame,
+// colour or size leaks into a later one.
+TEST_F(DantrelStateBeamTests, TheTravellingLightMatchesAConicalGradientFill) {
+    constexpr int largestDifference = 2;
+    constexpr double largestShareAboveOne = 0.001;
+    const RecordingPillPhase phases[] = {RecordingPillPhase::preparing,
+                                         RecordingPillPhase::transcribing,
+                                         RecordingPillPhase::polishing};
+    const double rotations[] = {0, 47.5, 133.3, 226.8, 301.1, 359.9};
+    const QSizeF sizes[] = {QSizeF(312, 40), QSizeF(400, 200)};
+    DantrelStateBeamPainter painter;
+    for (const qreal ratio : {1.0, 2.0}) {
+        for (const QSizeF size : sizes) {
+            const QImage bare = pillFrame(size, ratio, [](QPainter&, const QPainterPath&) {});
+            for (const double rotation : rotations) {
+                for (const RecordingPillPhase phase : phases) {
+                    const Frame frame{RecordingPillBeamCue::travelingLine,
+                                      RecordingPillStatePresentation::beamPrimaryColor(phase),
+                                      RecordingPillStatePresentation::beamSecondaryColor(phase),
+                                      rotation};
+                    const QImage drawn =
+                        pillFrame(size, ratio, [&](QPainter& target, const QPainterPath& shape) {
+                            painter.paint(target, shape, size, frame);
+                        });
+                    const QImage reference =
+                        pillFrame(size, ratio, [&](QPainter& target, const QPainterPath& shape) {
+                            paintReferenceLight(target, shape, size, ratio, frame);
+                        });
+                    const LightDifference difference = compareWithReference(drawn, reference, bare);
+                    const auto where = testing::Message()
+                                       << "ratio " << ratio << ", " << size.width() << " x "
+                                       << size.height() << ", rotation " << rotation << ", phase "
+                                       << static_cast<int>(phase);
+                    EXPECT_GT(difference.brightestOverSurface, 100) << where;
+                    EXPECT_LE(difference.largest, largestDifference) << where;
+                    EXPECT_LE(difference.shareAboveOne, largestShareAboveOne) << where;
+                    if (phase == RecordingPillPhase::transcribing && rotation == 47.5) {
+                        const QString name = QStringLiteral("pill-light-%1x%2-dpr%3-")
+                                                 .arg(size.width())
+                                                 .arg(size.height())
+                                                 .arg(ratio);
+                        EXPECT_TRUE(dantrel::test::saveScreenshot(drawn, name + "drawn"));
+                        EXPECT_TRUE(dantrel::test::saveScreenshot(reference, name + "reference"));
+                    }
+                }
+            }
+        }
+    }
 }
 
 // A stand-in for the pill: its surface with the beam laid over it.
