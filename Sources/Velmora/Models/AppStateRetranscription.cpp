@@ -19,6 +19,13 @@ HistoryRetranscriptionRun AppState::Parts::makeHistoryRetranscriptionRun() {
          .failed =
              [this, state](std::exception_ptr error) {
                  const RecordingFailure failure = recordingFailure(std::move(error));
+                 // A dictation or file job in flight owns the state: putting
+                 // this failure over it would strand its capture or its
+                 // result, so the failure is told as a notice instead.
+                 if (state->isActiveRecording() || state->isProcessing()) {
+                     notificationManager_.sendError(failure.message());
+                     return;
+                 }
                  state->setProcessingStage(std::nullopt);
                  state->setRecordingState(RecordingState::error(failure));
                  playSound(SoundEffect::error);

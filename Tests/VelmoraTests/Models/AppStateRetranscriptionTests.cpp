@@ -1,4 +1,5 @@
 #include "AppStateHarness.h"
+#include "Support/EventLoopWait.h"
 #include "Support/LogCapture.h"
 #include "Support/RunTask.h"
 #include "VelmoraCore/FileTranscription/HistoryRetranscriptionError.h"
@@ -9,6 +10,7 @@ namespace velmora {
 namespace {
 namespace appStateRetranscriptionTests {
 
+using dantrel::test::runEventLoopUntil;
 using dantrel::test::runTask;
 using Backend = HistoryRetranscriptionBackend;
 
@@ -103,32 +105,47 @@ TEST_F(AppStateRetranscriptionTest, AnInactiveLocalModelMakesACleanedDerivedReco
     EXPECT_EQ(harness_.storedRecords().size(), 2);
 }
 
-TEST_F(AppStateRetranscriptionTest, MissingAudioShowsTheFailureWhateverTheStateWas) {
+TEST_F(AppStateRetranscriptionTest, MissingAudioShowsTheFailureWithoutTakingADictationsState) {
     useTwoModels();
     const TranscriptionRecord source = recordWithAudio(false);
     const HistoryRetranscriptionTarget target =
         state().availableHistoryRetranscriptionTargets(source).front();
     const QString missing = QStringLiteral("This Library item no longer has playable audio.");
 
-    // A running dictation or file job is no shelter: the failure is shown
-    // over it, its stage cleared.
-    for (const RecordingState& before :
-         {RecordingState::idle(), RecordingState::recording(), RecordingState::processing()}) {
-        SCOPED_TRACE(static_cast<int>(before.stateCase()));
-        state().setRecordingState(before);
+    struct Case {
+        RecordingState before;
+        // Idle: the failure takes the state. Busy: a dictation or file job
+        // keeps its state and stage, and the failure comes as a notice.
+        bool shownAsState;
+    };
+    for (const Case& given :
+         {Case{RecordingState::idle(), true}, Case{RecordingState::recording(), false},
+          Case{RecordingState::processing(), false}}) {
+        SCOPED_TRACE(static_cast<int>(given.before.stateCase()));
+        state().setRecordingState(given.before);
         state().setProcessingStage(AppState::transcribingStage);
         harness_.sounds.clear();
+        const std::size_t noticesBefore = harness_.notificationService.notifyCalls().size();
         const dantrel::test::LogCapture log(QStringLiteral("com.dantrel.AppState"));
         EXPECT_THROW(runTask(state().retranscribeHistoryRecord(source, target, *harness_.history)),
                      HistoryRetranscriptionError);
-        ASSERT_EQ(state().recordingState().stateCase(), RecordingState::Case::error);
-        EXPECT_EQ(state().recordingState().failure()->message(), missing);
-        EXPECT_EQ(state().processingStage(), std::nullopt);
-        ASSERT_FALSE(harness_.sounds.empty());
-        EXPECT_EQ(harness_.sounds.back(), SoundEffect::error);
         EXPECT_TRUE(log.messages().contains(std::pair{
             QtCriticalMsg, QStringLiteral("History retranscription failed: ") + missing}));
         EXPECT_EQ(harness_.storedRecords().size(), 1);
+        if (given.shownAsState) {
+            ASSERT_EQ(state().recordingState().stateCase(), RecordingState::Case::error);
+            EXPECT_EQ(state().recordingState().failure()->message(), missing);
+            EXPECT_EQ(state().processingStage(), std::nullopt);
+            ASSERT_FALSE(harness_.sounds.empty());
+            EXPECT_EQ(harness_.sounds.back(), SoundEffect::error);
+            continue;
+        }
+        EXPECT_EQ(state().recordingState(), given.before);
+        EXPECT_EQ(state().processingStage(), AppState::transcribingStage);
+        EXPECT_TRUE(harness_.sounds.empty());
+        const auto& calls = harness_.notificationService.notifyCalls();
+        ASSERT_TRUE(runEventLoopUntil([&] { return calls.size() > noticesBefore; }));
+        EXPECT_EQ(calls.back().body, missing);
     }
 }
 
