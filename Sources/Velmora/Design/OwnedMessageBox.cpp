@@ -11,7 +11,15 @@
 namespace velmora {
 
 OwnedMessageBox::OwnedMessageBox(MessageBoxOwner owner)
-    : owner_(owner.window), prepareWindow_(std::move(owner.prepareWindow)) {}
+    : owner_(owner.window), prepareWindow_(std::move(owner.prepareWindow)) {
+    framePoll_.setInterval(framePollMilliseconds);
+    connect(&framePoll_, &QTimer::timeout, this, [this] {
+        if (!isVisible() || --framePollsLeft_ <= 0 ||
+            (frameGeometry() != geometry() && takePlaceInFrame())) {
+            framePoll_.stop();
+        }
+    });
+}
 
 void OwnedMessageBox::setVisible(bool visible) {
     if (visible && !isVisible()) {
@@ -31,22 +39,32 @@ void OwnedMessageBox::showEvent(QShowEvent* event) {
     QMessageBox::showEvent(event);
     placementChecks_ = framedPlacementChecks;
     setGeometry(placed(owner_ ? WindowPlacement::frame(*owner_) : WindowPlacement::frame(*this)));
+    framePollsLeft_ = framePolls;
+    framePoll_.start();
 }
 
 bool OwnedMessageBox::event(QEvent* event) {
     const bool handled = QMessageBox::event(event);
-    if (placementChecks_ > 0 && isVisible() && frameGeometry() != geometry() &&
+    if (isVisible() && frameGeometry() != geometry() &&
         (event->type() == QEvent::Move || event->type() == QEvent::Resize ||
          event->type() == QEvent::WindowActivate)) {
-        const QRect target = placed(WindowPlacement::frame(*this));
-        if (target.topLeft() != pos()) {
-            --placementChecks_;
-            setGeometry(target);
-        } else if (event->type() == QEvent::WindowActivate) {
+        if (takePlaceInFrame() && event->type() == QEvent::WindowActivate) {
             placementChecks_ = 0;
         }
     }
     return handled;
+}
+
+bool OwnedMessageBox::takePlaceInFrame() {
+    const QRect target = placed(WindowPlacement::frame(*this));
+    if (target.topLeft() == pos()) {
+        return true;
+    }
+    if (placementChecks_ > 0) {
+        --placementChecks_;
+        setGeometry(target);
+    }
+    return false;
 }
 
 QRect OwnedMessageBox::placed(const QMargins& frame) const {

@@ -4,6 +4,7 @@
 
 #include <QMessageBox>
 #include <QPointer>
+#include <QTimer>
 
 #include <functional>
 
@@ -31,13 +32,23 @@ protected:
 private:
     // How often the box is placed again to the frame it was given.
     static constexpr int framedPlacementChecks = 3;
+    // X11 tells the frame's size in a property Qt reads without an event of
+    // its own: until the box stands where its frame puts it, the frame is
+    // looked at this often, for as long as the window manager may take.
+    static constexpr int framePollMilliseconds = 50;
+    static constexpr int framePolls = 60;
 
     // Where the box goes with `frame` around it.
     QRect placed(const QMargins& frame) const;
+    // Once the frame is known: moves the box to its place if it is not
+    // there (while checks are left); whether it stands there now.
+    bool takePlaceInFrame();
 
     const QPointer<QWidget> owner_;
     const std::function<void(QWidget&)> prepareWindow_;
     int placementChecks_ = 0;
+    int framePollsLeft_ = 0;
+    QTimer framePoll_;
 };
 
 } // namespace velmora
