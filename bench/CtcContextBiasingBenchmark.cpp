@@ -205,13 +205,13 @@ void BM_LoadHundredMegabyteArpaFile(benchmark::State& state) {
         out << "\n\\end\\\n";
     }
     const auto bytes = static_cast<std::int64_t>(std::filesystem::file_size(file));
-    // Memory is measured on the first load: later ones reuse the heap the
-    // first one left behind.
+    // Memory is measured on the first load of each repetition, from a heap
+    // that holds nothing free (so not lowered by what an earlier load freed).
     std::optional<double> peakGrowth;
     std::optional<double> kept;
     for (auto _ : state) {
-        const long before = residentKilobytes();
         dantrel::bench::resetPeakResident();
+        const long before = residentKilobytes();
         std::optional<ARPALanguageModel> model = ARPALanguageModel::load(file);
         if (!kept) {
             kept = double(residentKilobytes() - before) / 1024.0;

@@ -166,10 +166,7 @@ void uploadOf200MiB(benchmark::State& state) {
             velmora::AppPreferences(std::make_shared<velmora::UserDefaultsStore>(
                 QString::fromStdString((folder().path() / "settings.json").string())))),
         transport, {}, 600);
-    long growth = 0;
-    for (auto _ : state) {
-        resetPeakResident();
-        const long before = peakResidentKilobytesSinceReset();
+    const auto upload = [&] {
         const QString boundary = QStringLiteral("Boundary-bench");
         const std::filesystem::path body = velmora::DantrelCloudEngine::buildMultipartBodyFile(
             boundary, QStringLiteral("recording_final"), std::nullopt, audio,
@@ -177,10 +174,20 @@ void uploadOf200MiB(benchmark::State& state) {
         const velmora::ProviderHTTPResponse response = dantrel::test::runTask(
             transport.send(engine.createJobRequest(boundary, body, QStringLiteral("token"))));
         std::filesystem::remove(body);
-        growth = std::max(growth, peakResidentKilobytesSinceReset() - before);
         if (response.statusCode != 201) {
             throw std::runtime_error("the upload was not accepted");
         }
+    };
+    // The process's first upload sets up what every later one shares (the
+    // network stack's threads and their heaps): one upload before
+    // measuring, so the growth is the upload's own in every repetition.
+    upload();
+    long growth = 0;
+    for (auto _ : state) {
+        resetPeakResident();
+        const long before = peakResidentKilobytesSinceReset();
+        upload();
+        growth = std::max(growth, peakResidentKilobytesSinceReset() - before);
     }
     std::filesystem::remove(audio);
     state.counters["residentGrowthMB"] = double(growth) / 1024.0;

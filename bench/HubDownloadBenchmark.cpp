@@ -89,6 +89,15 @@ void hubSessionDownload(benchmark::State& state) {
                                                                     std::int64_t) {
         reported = written;
     };
+    // The process's first download sets up what every later one shares (the
+    // loopback server's threads and their heaps, in this process too): one
+    // download before measuring, so the growth is the transport's own in
+    // every repetition.
+    if (session.download(request, file, progress) != 200) {
+        state.SkipWithError("the server did not answer 200");
+        return;
+    }
+    std::filesystem::remove(file);
     double growth = 0;
     for (auto _ : state) {
         state.PauseTiming();

@@ -13,6 +13,7 @@
 // the next run (of this build or another one).
 
 #include "Support/BenchmarkRun.h"
+#include "Support/BenchmarkSupport.h"
 #include "VelmoraCore/Library/LibrarySearchFilter.h"
 #include "VelmoraCore/Library/LibraryStore.h"
 #include "VelmoraCore/Library/Records/VelmoraMigrationPlan.h"
@@ -202,7 +203,19 @@ double median(std::vector<double> values) {
 
 // The growth of the process while a library loads, and its whole size then.
 void memoryBenchmark(benchmark::State& state, const LargeLibrary& library) {
+    // The process's first open sets up what every later one shares (the SQL
+    // driver, the code it runs): the library is opened once before measuring,
+    // so the growth is the library's own in every repetition, whichever
+    // benchmark runs first.
+    {
+        velmora::BootTimeClock clock;
+        const std::unique_ptr<TranscriptionHistoryManager> opened =
+            openManager(library.supportFolder(), clock);
+    }
     for (auto _ : state) {
+        state.PauseTiming();
+        dantrel::bench::releaseFreedHeap();
+        state.ResumeTiming();
         velmora::BootTimeClock clock;
         const double before = residentMegabytes();
         const std::unique_ptr<TranscriptionHistoryManager> manager =
@@ -231,6 +244,7 @@ BENCHMARK(BM_MemoryOfRecordsOf200Words)
 void BM_OpenLibrary(benchmark::State& state) {
     const LargeLibrary& library = LargeLibrary::of(int(state.range(0)));
     double loadedMegabytes = 0.0;
+    dantrel::bench::releaseFreedHeap();
     for (auto _ : state) {
         velmora::BootTimeClock clock;
         const double before = residentMegabytes();
@@ -242,9 +256,11 @@ void BM_OpenLibrary(benchmark::State& state) {
             state.SkipWithError("the library did not list every record");
         }
         manager.reset();
+        dantrel::bench::releaseFreedHeap();
         state.ResumeTiming();
     }
-    // The growth of the process while the first library loaded.
+    // The largest growth of the process while a library loaded, each load
+    // from a heap that holds nothing free.
     state.counters["loaded_MB"] = loadedMegabytes;
 }
 BENCHMARK(BM_OpenLibrary)

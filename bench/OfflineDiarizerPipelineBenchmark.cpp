@@ -7,6 +7,7 @@
 #include "Kestrune/Diarizer/Offline/Segmentation/OfflineSegmentationProcessor.h"
 #include "Kestrune/Shared/Audio/AudioSourceFactory.h"
 #include "Support/BenchmarkRun.h"
+#include "Support/BenchmarkSupport.h"
 #include "Support/ScriptedTorchModel.h"
 
 #include <benchmark/benchmark.h>
@@ -139,29 +140,25 @@ std::filesystem::path audioFile() {
     return path;
 }
 
-long residentKilobytes(const char* field) {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    const std::string prefix = std::string(field) + ":";
-    while (std::getline(status, line)) {
-        if (line.rfind(prefix, 0) == 0) {
-            return std::stol(line.substr(prefix.size()));
-        }
-    }
-    return 0;
-}
-
 void WholePipeline(benchmark::State& state) {
     const std::filesystem::path file = audioFile();
     OfflineDiarizerManager manager(OfflineDiarizerConfig{},
                                    [](const std::filesystem::path&) { return models(); });
     manager.initialize(models());
-    std::ofstream("/proc/self/clear_refs") << "5";
-    const long before = residentKilobytes("VmRSS");
+    {
+        // The process's first read of an audio file loads and sets up its
+        // decoder once: read once before measuring, so the growth is the
+        // pipeline's own in every repetition.
+        const AudioSourceFactory factory;
+        factory.makeDiskBackedSource(file, 16000).source.cleanup();
+    }
+    dantrel::bench::resetPeakResident();
+    const long before = dantrel::bench::peakResidentKilobytesSinceReset();
     for (auto _ : state) {
         benchmark::DoNotOptimize(manager.process(file).segments.size());
     }
-    state.counters["peakGrowthMB"] = double(residentKilobytes("VmHWM") - before) / 1024.0;
+    state.counters["peakGrowthMB"] =
+        double(dantrel::bench::peakResidentKilobytesSinceReset() - before) / 1024.0;
     state.counters["mappedSamplesMB"] = 16000.0 * double(audioSeconds) * 4 / (1024 * 1024);
 }
 BENCHMARK(WholePipeline)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();

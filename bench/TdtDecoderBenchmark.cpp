@@ -141,14 +141,24 @@ void decode(benchmark::State& state, std::optional<Language> language) {
     const ml::MLModel decoder = decoderModel();
     const ml::MLModel joint = jointModel(language.has_value());
     const TdtVocabulary vocabulary{{900, "\u2581casa"}};
+    const auto decodeWith = [&](TdtDecoderV3& tdt, TdtDecoderState& decoderState) {
+        return tdt.decodeWithTimings(encoderOutput, frames, frames, decoder, joint, decoderState, 0,
+                                     false, 0, language, &vocabulary, std::nullopt, std::nullopt);
+    };
+    {
+        // What the process's first call makes once (and every later call, in
+        // this repetition or the next, finds made) is no call's own: one call
+        // before counting.
+        TdtDecoderState decoderState = TdtDecoderState::make(2);
+        TdtDecoderV3 tdt(ASRConfig::defaults());
+        benchmark::DoNotOptimize(decodeWith(tdt, decoderState));
+    }
     std::int64_t allocations = 0;
     for (auto _ : state) {
         TdtDecoderState decoderState = TdtDecoderState::make(2);
         TdtDecoderV3 tdt(ASRConfig::defaults());
         const std::int64_t before = allocationCount.load(std::memory_order_relaxed);
-        TdtHypothesis hypothesis =
-            tdt.decodeWithTimings(encoderOutput, frames, frames, decoder, joint, decoderState, 0,
-                                  false, 0, language, &vocabulary, std::nullopt, std::nullopt);
+        TdtHypothesis hypothesis = decodeWith(tdt, decoderState);
         allocations += allocationCount.load(std::memory_order_relaxed) - before;
         benchmark::DoNotOptimize(hypothesis);
     }

@@ -6,10 +6,10 @@
 // take at most 2x the edit distance of the same word lists.
 
 #include "Support/BenchmarkRun.h"
+#include "Support/BenchmarkSupport.h"
 #include "VelmoraCore/Benchmark/TranscriptionQualityBenchmark.h"
 #include "VelmoraCore/Benchmark/TranscriptionQualityBenchmarkMetrics.h"
 
-#include <QFile>
 #include <QStringList>
 
 #include <benchmark/benchmark.h>
@@ -111,20 +111,6 @@ std::pair<QStringList, QStringList> transcriptPair(int wordCount) {
     return {reference, candidate};
 }
 
-long residentKilobytes(const char* field) {
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly)) {
-        return 0;
-    }
-    const QByteArray prefix = QByteArray(field) + ':';
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith(prefix)) {
-            return line.mid(prefix.size()).trimmed().split(' ').front().toLong();
-        }
-    }
-    return 0;
-}
-
 void BM_EditDistance(benchmark::State& state) {
     const auto [reference, candidate] = transcriptPair(int(state.range(0)));
     for (auto _ : state) {
@@ -136,17 +122,14 @@ void BM_AlignmentReport(benchmark::State& state) {
     const auto [reference, candidate] = transcriptPair(int(state.range(0)));
     // Resets the resident-memory peak, so the peak read afterwards is this
     // benchmark's own.
-    QFile clearRefs(QStringLiteral("/proc/self/clear_refs"));
-    if (clearRefs.open(QIODevice::WriteOnly)) {
-        clearRefs.write("5");
-        clearRefs.close();
-    }
-    const long residentBefore = residentKilobytes("VmRSS");
+    dantrel::bench::resetPeakResident();
+    const long residentBefore = dantrel::bench::peakResidentKilobytesSinceReset();
     for (auto _ : state) {
         auto report = Benchmark::alignmentReport(reference, candidate);
         benchmark::DoNotOptimize(report);
     }
-    state.counters["peakGrowthMB"] = double(residentKilobytes("VmHWM") - residentBefore) / 1024.0;
+    state.counters["peakGrowthMB"] =
+        double(dantrel::bench::peakResidentKilobytesSinceReset() - residentBefore) / 1024.0;
 }
 
 // 20,000 words, 2,000 in a smoke run.

@@ -18,6 +18,7 @@ namespace {
 
 constexpr std::string_view smokeFlag = "--smoke";
 constexpr std::string_view formatFlag = "--benchmark_format=";
+constexpr std::string_view repetitionsFlag = "--benchmark_repetitions=";
 
 // The arguments the process was started with, as the kernel keeps them.
 std::vector<std::string> processArguments() {
@@ -97,7 +98,18 @@ std::int64_t BenchmarkRun::iterations(std::int64_t measured) {
 }
 
 int BenchmarkRun::repetitions(int measured) {
-    return measuredOrSmoke(measured, 1);
+    if (!isSmoke()) {
+        return measured;
+    }
+    // An explicit count overrides Google Benchmark's flag: a smoke run
+    // started with --benchmark_repetitions repeats as often as it asks.
+    int asked = 1;
+    for (const std::string& argument : processArguments()) {
+        if (argument.starts_with(repetitionsFlag)) {
+            asked = std::max(1, std::atoi(argument.c_str() + repetitionsFlag.size()));
+        }
+    }
+    return asked;
 }
 
 std::chrono::milliseconds BenchmarkRun::wait(std::chrono::milliseconds measured) {

@@ -25,8 +25,10 @@ public:
     static Value measuredOrSmoke(Value measured, Value smoke) {
         return isSmoke() ? smoke : measured;
     }
-    // An explicit iteration or repetition count; one in a smoke run.
+    // An explicit iteration count; one in a smoke run.
     static std::int64_t iterations(std::int64_t measured);
+    // An explicit repetition count; in a smoke run the one
+    // --benchmark_repetitions asks for, one without it.
     static int repetitions(int measured);
     // A wait a benchmark measures over or settles for (an idle window, a
     // pause before measuring); at most a second in a smoke run.

@@ -1,9 +1,11 @@
 #pragma once
 
 // Helpers shared by the benchmark programs: running a command, a temporary
-// folder of one's own, pinning to one core, the peak resident size and the
-// least and median of repeated timings.
+// folder of one's own, pinning to one core, the peak resident size (measured
+// from a heap that holds nothing free) and the least and median of repeated
+// timings.
 
+#include <malloc.h>
 #include <sched.h>
 #include <spawn.h>
 #include <sys/resource.h>
@@ -96,8 +98,20 @@ inline long peakResidentKilobytesSinceReset() {
     return 0;
 }
 
-// Lowers the peak resident size to the current resident size.
+// Hands the memory the heap holds free back to the system. The allocator
+// keeps what a block of work freed (and, after a large block is freed, serves
+// blocks of that size from its heap): without this, a growth measured after
+// an earlier repetition of the same work leaves out what that repetition
+// freed and the allocator kept.
+inline void releaseFreedHeap() {
+    malloc_trim(0);
+}
+
+// Lowers the peak resident size to the current resident size, after handing
+// the heap's free memory back, so the growth read from here is the same in
+// every repetition.
 inline void resetPeakResident() {
+    releaseFreedHeap();
     std::ofstream("/proc/self/clear_refs") << "5";
 }
 
