@@ -3,8 +3,8 @@
 // tray, beside a minimal Qt program that only docks a tray icon. After each
 // launch the program idles (no model loaded, no window open) for the
 // benchmark's argument in seconds, after three seconds to settle: its
-// resident and proportional sizes at the end and the CPU time it used in
-// that window are reported. The 60 s rows are the idle cost; with
+// resident, proportional and private anonymous sizes at the end and the CPU
+// time it used in that window are reported. The 60 s rows are the idle cost; with
 // DANTREL_BENCH_FORMER_PROGRAM naming another build of the program, that one
 // is measured beside them in the same run.
 
@@ -112,6 +112,7 @@ void launch(benchmark::State& state, const QString& program, bool waitForHotkey)
     XSetErrorHandler(noteError);
     double resident = 0;
     double proportional = 0;
+    double anonymous = 0;
     double idleCpu = 0;
     for (auto _ : state) {
         const dantrel::test::FakeSystemTray tray;
@@ -148,6 +149,7 @@ void launch(benchmark::State& state, const QString& program, bool waitForHotkey)
         idleCpu = cpuMilliseconds(process.processId()) - cpuBefore;
         resident = megabytesFrom(process.processId(), "status", "VmRSS:");
         proportional = megabytesFrom(process.processId(), "smaps_rollup", "Pss:");
+        anonymous = megabytesFrom(process.processId(), "smaps_rollup", "Anonymous:");
         const bool hotkeyHeld = !waitForHotkey || altSpaceHeld(display);
         ::kill(static_cast<pid_t>(process.processId()), SIGTERM);
         process.waitForFinished(15'000);
@@ -160,6 +162,7 @@ void launch(benchmark::State& state, const QString& program, bool waitForHotkey)
     XCloseDisplay(display);
     state.counters["resident_MB"] = resident;
     state.counters["proportional_MB"] = proportional;
+    state.counters["anonymous_MB"] = anonymous;
     state.counters["idle_cpu_ms"] = idleCpu;
 }
 

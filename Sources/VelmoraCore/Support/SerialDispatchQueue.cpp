@@ -21,8 +21,7 @@ void nameCurrentThread(const QString& label) {
 
 } // namespace
 
-SerialDispatchQueue::SerialDispatchQueue(QString label)
-    : label_(std::move(label)), thread_([state = state_, label = label_] { run(state, label); }) {}
+SerialDispatchQueue::SerialDispatchQueue(QString label) : label_(std::move(label)) {}
 
 SerialDispatchQueue::~SerialDispatchQueue() {
     {
@@ -30,6 +29,9 @@ SerialDispatchQueue::~SerialDispatchQueue() {
         state_->finishing = true;
     }
     state_->wake.notify_one();
+    if (!thread_.joinable()) {
+        return; // never given a block
+    }
     if (isCurrentThread()) {
         thread_.detach();
     } else {
@@ -41,6 +43,9 @@ void SerialDispatchQueue::async(std::function<void()> block) {
     {
         const std::lock_guard lock(state_->mutex);
         state_->blocks.push_back(std::move(block));
+        if (!thread_.joinable()) {
+            thread_ = std::thread([state = state_, label = label_] { run(state, label); });
+        }
     }
     state_->wake.notify_one();
 }
@@ -57,6 +62,7 @@ void SerialDispatchQueue::sync(const std::function<void()>& block) {
 }
 
 void SerialDispatchQueue::run(const std::shared_ptr<State>& state, const QString& label) {
+    state->runner.store(std::this_thread::get_id());
     nameCurrentThread(label);
     std::unique_lock lock(state->mutex);
     while (true) {

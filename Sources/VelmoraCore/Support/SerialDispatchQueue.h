@@ -2,6 +2,7 @@
 
 #include <QString>
 
+#include <atomic>
 #include <condition_variable>
 #include <deque>
 #include <functional>
@@ -12,10 +13,11 @@
 namespace velmora {
 
 // Runs blocks one at a time, in the order they were queued, on a thread of
-// its own. Destroying the queue runs what is still queued and then ends the
-// thread; the destructor waits for that, except when it runs on the queue's
-// own thread (a block held the last owner), where the thread finishes on
-// its own afterwards.
+// its own, started with the first block: a queue that is never given work
+// costs no thread. Destroying the queue runs what is still queued and then
+// ends the thread; the destructor waits for that, except when it runs on the
+// queue's own thread (a block held the last owner), where the thread
+// finishes on its own afterwards.
 class SerialDispatchQueue {
 public:
     explicit SerialDispatchQueue(QString label);
@@ -32,7 +34,7 @@ public:
     // runs block at once.
     void sync(const std::function<void()>& block);
 
-    bool isCurrentThread() const { return std::this_thread::get_id() == thread_.get_id(); }
+    bool isCurrentThread() const { return std::this_thread::get_id() == state_->runner.load(); }
 
 private:
     // What the thread works on; it outlives the queue object when the queue
@@ -42,12 +44,15 @@ private:
         std::condition_variable wake;
         std::deque<std::function<void()>> blocks;
         bool finishing = false;
+        // The thread's own id, which it stores before it runs a block.
+        std::atomic<std::thread::id> runner;
     };
 
     static void run(const std::shared_ptr<State>& state, const QString& label);
 
     const QString label_;
     const std::shared_ptr<State> state_ = std::make_shared<State>();
+    // Started by the first block, under the state's mutex.
     std::thread thread_;
 };
 

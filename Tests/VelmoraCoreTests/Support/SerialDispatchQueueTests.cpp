@@ -2,14 +2,36 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <future>
+#include <iterator>
 #include <mutex>
 #include <stdexcept>
+#include <string>
 #include <thread>
 #include <vector>
 
 namespace velmora {
 namespace {
+
+// How many of this process's threads carry a name that ends with suffix.
+int threadsNamed(const std::string& suffix) {
+    int count = 0;
+    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+        std::ifstream comm(task.path() / "comm");
+        std::string name;
+        std::getline(comm, name);
+        count += name.ends_with(suffix);
+    }
+    return count;
+}
+
+// A thread counts from its creation, before it could name itself.
+std::ptrdiff_t threadCount() {
+    return std::distance(std::filesystem::directory_iterator("/proc/self/task"),
+                         std::filesystem::directory_iterator());
+}
 
 TEST(SerialDispatchQueueTest, RunsBlocksInOrderOneAtATimeOffTheCallingThread) {
     SerialDispatchQueue queue(QStringLiteral("com.dantrel.test.queue"));
@@ -28,6 +50,21 @@ TEST(SerialDispatchQueueTest, RunsBlocksInOrderOneAtATimeOffTheCallingThread) {
     ASSERT_EQ(order.size(), 100U);
     EXPECT_TRUE(std::is_sorted(order.begin(), order.end()));
     EXPECT_NE(ranOn, std::this_thread::get_id());
+}
+
+// A queue that is never given work (a capture that never records) costs no
+// thread; its first block starts one.
+TEST(SerialDispatchQueueTest, TheThreadStartsWithTheFirstBlock) {
+    const std::ptrdiff_t before = threadCount();
+    {
+        const SerialDispatchQueue idle(QStringLiteral("com.dantrel.test.idleQueue"));
+        EXPECT_EQ(threadCount(), before);
+    }
+    SerialDispatchQueue queue(QStringLiteral("com.dantrel.test.busyQueue"));
+    EXPECT_EQ(threadsNamed("busyQueue"), 0);
+    int seen = 0;
+    queue.sync([&seen] { seen = threadsNamed("busyQueue"); });
+    EXPECT_EQ(seen, 1);
 }
 
 TEST(SerialDispatchQueueTest, SyncRethrowsAndTheQueueCarriesOn) {

@@ -180,6 +180,13 @@ void RecordingPillRecordingContent::layOutStreamingText() {
     const QString separator =
         !confirmedText_.isEmpty() && !liveText_.isEmpty() ? QStringLiteral(" ") : QString();
     const QString whole = confirmedText_ + separator + liveText_;
+    if (streaming_->isHidden()) {
+        // A hidden row keeps no rich-text document: the prepared pill waits
+        // through every idle hour without one.
+        streaming_->clear();
+        streaming_->setAccessibleName(whole);
+        return;
+    }
     const int available = std::max(1, width() - 32);
     const QString shown = elidedAtHead(whole, streaming_->font(), available, streamingLineLimit);
     // The cut falls in the confirmed part, the live part or both.
