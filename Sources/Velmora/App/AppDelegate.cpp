@@ -198,6 +198,10 @@ bool AppDelegate::applicationReceivedHotkeyCommand(const LaunchedHotkeyCommand& 
     return launched_ && hotkeyRoads_.receive(command);
 }
 
+bool AppDelegate::applicationTakesHotkeyCommands() const {
+    return launched_ && hotkeyRoads_.takesCommands();
+}
+
 HotkeyRoad AppDelegate::hotkeyRoad() const {
     return hotkeyRoads_.road().value_or(hotkeyRoads_.firstGuess());
 }

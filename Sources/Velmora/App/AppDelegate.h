@@ -104,6 +104,8 @@ public:
     // and key-up from the compositor's key binding. False when the hotkey
     // takes no commands (it comes through another road).
     bool applicationReceivedHotkeyCommand(const LaunchedHotkeyCommand& command);
+    // Whether applicationReceivedHotkeyCommand() would take a command now.
+    bool applicationTakesHotkeyCommands() const;
 
     void toggleRecording();
     void showMainWindow(std::optional<MainWindowTab> tab);

@@ -254,6 +254,10 @@ bool HotkeyRoads::receive(const LaunchedHotkeyCommand& command) {
     return received;
 }
 
+bool HotkeyRoads::takesCommands() const {
+    return !road_ || compositorSource_->takesCommands();
+}
+
 GlobalShortcutsHotkeySource* HotkeyRoads::portalSource() const {
     return road_ == HotkeyRoad::desktopShortcutPortal ? portalSource_.get() : nullptr;
 }

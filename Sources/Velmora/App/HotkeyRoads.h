@@ -92,6 +92,8 @@ public:
     // then handed to the compositor's source. False when the road in use
     // takes no commands.
     bool receive(const LaunchedHotkeyCommand& command);
+    // Whether receive() would take a command now.
+    bool takesCommands() const;
     // The portal's source while the road is the portal; null otherwise.
     GlobalShortcutsHotkeySource* portalSource() const;
 

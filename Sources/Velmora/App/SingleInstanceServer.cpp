@@ -149,7 +149,15 @@ void SingleInstanceServer::handle(QLocalSocket* socket, const QStringList& links
 void SingleInstanceServer::handleHotkey(QLocalSocket* socket,
                                         const LaunchedHotkeyCommand& command) {
     pending_.erase(socket);
-    if (handlers_.hotkey && handlers_.hotkey(command)) {
+    if (handlers_.hotkey && handlers_.takesHotkey && handlers_.takesHotkey()) {
+        // Answered first: acting on it (stopping and saving a recording) may
+        // take a while on a busy machine, and the launch waits for the
+        // answer only so long.
+        answer(socket, SingleInstanceMessage::acknowledged);
+        handlers_.hotkey(command);
+        return;
+    }
+    if (handlers_.hotkey && !handlers_.takesHotkey && handlers_.hotkey(command)) {
         answer(socket, SingleInstanceMessage::acknowledged);
         return;
     }

@@ -34,6 +34,10 @@ public:
         std::function<void()> reopen;
         // True when the command reached the hotkey.
         std::function<bool(const LaunchedHotkeyCommand&)> hotkey;
+        // Whether the hotkey takes a command now; when it does, the launch
+        // is answered before the command is acted on. None: the answer
+        // follows the act.
+        std::function<bool()> takesHotkey;
     };
 
     // How long a launch may take to send its message.

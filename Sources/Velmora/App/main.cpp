@@ -118,6 +118,7 @@ int main(int argc, char** argv) {
                 [&delegate](const velmora::LaunchedHotkeyCommand& command) {
                     return delegate.applicationReceivedHotkeyCommand(command);
                 },
+                [&delegate] { return delegate.applicationTakesHotkeyCommands(); },
             },
             services.clock());
         server->listen();

@@ -113,6 +113,7 @@ TEST(ProgramSignInEndToEndTest, GoogleThroughTheDefaultBrowserAndTheRealProgramS
             [&delegate](const QList<QUrl>& urls) { delegate.applicationOpenURLs(urls); },
             [] {},
             {},
+            {},
         },
         machineClock);
     ASSERT_TRUE(server.listen());

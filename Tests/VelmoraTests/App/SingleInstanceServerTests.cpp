@@ -36,6 +36,7 @@ protected:
                          hotkeyLaunchTimes.push_back(command.launchedAt);
                          return takesHotkeyCommands;
                      },
+                     {},
                  },
                  clock) {}
 
@@ -109,6 +110,46 @@ TEST_F(SingleInstanceServerTest, AHotkeyCommandGoesToTheHotkeyAndIsRefusedWhenIt
     EXPECT_EQ(warnings().size(), 1);
     EXPECT_TRUE(opened.isEmpty());
     EXPECT_EQ(reopens, 0);
+}
+
+// Acting on a command may take a while (a stop saves the recording); the
+// launch, which waits for its answer only so long, has it before.
+TEST_F(SingleInstanceServerTest, AHotkeyThatTakesCommandsAnswersTheLaunchBeforeActing) {
+    const std::filesystem::path answeredFirstPath =
+        folder.filePath(QStringLiteral("answered-first.socket")).toStdString();
+    std::future<SingleInstanceGuard::Delivery> delivery;
+    std::vector<bool> answeredBeforeTheAct;
+    bool takes = true;
+    SingleInstanceServer answeringFirst(
+        answeredFirstPath,
+        SingleInstanceServer::Handlers{
+            [](const QList<QUrl>&) {},
+            [] {},
+            [&](const LaunchedHotkeyCommand&) {
+                answeredBeforeTheAct.push_back(delivery.wait_for(10s) == std::future_status::ready);
+                return true;
+            },
+            [&takes] { return takes; },
+        },
+        clock);
+    ASSERT_TRUE(answeringFirst.listen());
+    const auto launch = [&] {
+        delivery = std::async(std::launch::async, [&answeredFirstPath] {
+            return SingleInstanceGuard::deliver(
+                answeredFirstPath, SingleInstanceMessage::encodeHotkeyCommand(HotkeyCommand::tap),
+                std::chrono::steady_clock::now() + 10s);
+        });
+        EXPECT_TRUE(runEventLoopUntil(
+            [&delivery] { return delivery.wait_for(0s) == std::future_status::ready; }));
+        return delivery.get();
+    };
+    EXPECT_EQ(launch(), SingleInstanceGuard::Delivery::acknowledged);
+    EXPECT_EQ(answeredBeforeTheAct, std::vector<bool>{true});
+
+    // A hotkey that takes none refuses without acting.
+    takes = false;
+    EXPECT_EQ(launch(), SingleInstanceGuard::Delivery::refused);
+    EXPECT_EQ(answeredBeforeTheAct, std::vector<bool>{true});
 }
 
 TEST_F(SingleInstanceServerTest, AHotkeyCommandsLaunchTimeReachesTheHotkey) {

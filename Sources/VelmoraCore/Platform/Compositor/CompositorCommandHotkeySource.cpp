@@ -35,7 +35,7 @@ void CompositorCommandHotkeySource::setSuspended(bool suspended) {
 }
 
 bool CompositorCommandHotkeySource::receive(const LaunchedHotkeyCommand& command) {
-    if (listener_ == nullptr || suspended_) {
+    if (!takesCommands()) {
         return false;
     }
     switch (command.command) {

@@ -57,6 +57,8 @@ public:
     // launch can say that nothing happened.
     bool receive(const LaunchedHotkeyCommand& command);
     bool receive(HotkeyCommand command) { return receive(LaunchedHotkeyCommand{command, {}}); }
+    // Whether receive() would take a command now.
+    bool takesCommands() const { return listener_ != nullptr && !suspended_; }
 
 private:
     using LaunchTime = std::optional<std::chrono::nanoseconds>;
