@@ -70,10 +70,7 @@ DictationCompletion AppState::Parts::makeDictationCompletion() {
             },
         .completionSummary =
             [state](const QString& title, const std::optional<QString>& detail) {
-                if (state) {
-                    state->setCompletionTitle(title);
-                    state->setCompletionDetail(detail);
-                }
+                showCompletionSummary(state, title, detail);
             },
         .processingEnded =
             [state] {
@@ -89,6 +86,14 @@ DictationCompletion AppState::Parts::makeDictationCompletion() {
             },
     };
     return {std::move(services), std::move(ports), std::move(listener)};
+}
+
+void AppState::Parts::showCompletionSummary(AppState* state, const QString& title,
+                                            const std::optional<QString>& detail) {
+    if (state) {
+        state->setCompletionTitle(title);
+        state->setCompletionDetail(detail);
+    }
 }
 
 void AppState::publishTranscription(const QString& text, OnboardingCompletionSource source) {
@@ -126,10 +131,7 @@ AppState::Parts::makeStandardTranscriptionOutputCoordinator() {
             },
         .updateCompletionSummary =
             [state](const QString& title, const std::optional<QString>& detail) {
-                if (state) {
-                    state->setCompletionTitle(title);
-                    state->setCompletionDetail(detail);
-                }
+                showCompletionSummary(state, title, detail);
             },
         .clearOriginalTarget =
             [state] {

@@ -56,6 +56,10 @@ struct AppState::Parts {
     LiveTranscriptionModeCoordinator makeLiveTranscriptionModeCoordinator(quint64 session);
     // Delivers the text of standard dictations.
     StandardTranscriptionOutputCoordinator makeStandardTranscriptionOutputCoordinator();
+    // Sets the finished state's title and detail on the state, if it is
+    // still there.
+    static void showCompletionSummary(AppState* state, const QString& title,
+                                      const std::optional<QString>& detail);
     // The command and agent branches over the managers.
     CommandModeCoordinator makeCommandModeCoordinator();
     AgentModeCoordinator makeAgentModeCoordinator();
