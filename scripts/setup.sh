@@ -12,7 +12,7 @@ build_type="${DANTREL_BUILD_TYPE:-RelWithDebInfo}"
 build_dir="${DANTREL_BUILD_DIR:-$root/build}"
 
 packages=(
-  build-essential cmake ninja-build pkg-config clang-format mold ccache
+  build-essential cmake ninja-build pkg-config clang-format mold lld ccache
   qt6-base-dev qt6-base-dev-tools qt6-multimedia-dev libqt6sql6-sqlite libsqlite3-dev sqlite3
   qt6-qpa-plugins qcoro-qt6-dev adwaita-icon-theme libqt6svg6
   libsecret-1-dev libsecret-tools libpulse-dev

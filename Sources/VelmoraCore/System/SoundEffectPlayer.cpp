@@ -61,7 +61,6 @@ SoundEffectPlayer::SoundEffectPlayer(QByteArray outputDeviceId)
     , sounds_(std::make_unique<Sounds>(std::move(outputDeviceId))) {
     thread_->setObjectName(QStringLiteral("Sound effects"));
     sounds_->moveToThread(thread_.get());
-    thread_->start();
 }
 
 SoundEffectPlayer::~SoundEffectPlayer() {
@@ -77,6 +76,11 @@ SoundEffectPlayer::~SoundEffectPlayer() {
 void SoundEffectPlayer::play(const QString& soundFile) {
     if (shutDown_) {
         return;
+    }
+    // The thread starts with the first sound: a program that never plays
+    // one keeps no thread for it.
+    if (!thread_->isRunning()) {
+        thread_->start();
     }
     QMetaObject::invokeMethod(
         sounds_.get(), [sounds = sounds_.get(), soundFile] { sounds->play(soundFile); },

@@ -39,6 +39,7 @@
 #include <QRegularExpression>
 #include <QShortcut>
 #include <QStackedWidget>
+#include <QTimer>
 
 #include <cmath>
 
@@ -78,6 +79,8 @@ RecordingPillView::RecordingPillView(AppState& appState, Settings settings, QWid
                   [this](const std::filesystem::path& file) { settings_.revealFile(file); },
           }))
     , contents_(new QStackedWidget(this))
+    , panel_(makePanelContents())
+    , notch_(makeNotchContents())
     , beam_(new DantrelStateBeam(this, *settings_.clock, settings_.reduceMotion)) {
     RecordingPillAccessibleInterface::install();
     requiredAction(settings_.revealFile, "file manager");
@@ -88,9 +91,14 @@ RecordingPillView::RecordingPillView(AppState& appState, Settings settings, QWid
     setAccessibleName(QStringLiteral("Recording display"));
     setFocusPolicy(Qt::ClickFocus);
     contents_->setAttribute(Qt::WA_TranslucentBackground);
-    buildContents();
+    starting_ = new RecordingPillInlineStatus(QStringLiteral("mic.badge.plus"), VLColor::primary(),
+                                              contents_);
+    starting_->setTexts(QStringLiteral("Starting…"), QStringLiteral("Preparing microphone"));
+    starting_->setCancel(QStringLiteral("Cancel recording startup"),
+                         [this] { appState_.cancelRecording(true); });
+    starting_->setObjectName(QStringLiteral("startingContent"));
+    contents_->addWidget(starting_);
     beam_->setAttribute(Qt::WA_TransparentForMouseEvents);
-    connectContents();
     installShortcuts();
 
     connect(&appState_, &AppState::recordingStateChanged, this,
@@ -111,96 +119,117 @@ RecordingPillView::RecordingPillView(AppState& appState, Settings settings, QWid
     refresh();
 }
 
-void RecordingPillView::buildContents() {
-    ContinuousClock& clock = *settings_.clock;
-    const int panelBase = static_cast<int>(
+RecordingPillPanelContents RecordingPillView::makePanelContents() {
+    const int base = static_cast<int>(
         RecordingDisplayLayoutMetrics::metrics(RecordingDisplayStyle::panel).baseHeight);
-    const auto cancelTranscription = [this] {
-        appState_.cancelRecording(false);
+    return {
+        .recording{[this, base] {
+            auto* content = new RecordingPillRecordingContent(base, *settings_.clock,
+                                                              settings_.reduceMotion, contents_);
+            connect(content->pauseButton(), &QAbstractButton::clicked, this,
+                    [this] { appState_.pauseRecording(); });
+            connect(content->stopButton(), &QAbstractButton::clicked, this,
+                    [this] { requestStop(); });
+            return added(content, "recordingContent");
+        }},
+        .paused{[this, base] {
+            auto* content =
+                new RecordingPillPausedContent(RecordingDisplayStyle::panel, base, contents_);
+            connectPaused(*content);
+            return added(content, "pausedContent");
+        }},
+        .processing{[this] {
+            return added(
+                new RecordingPillProcessingContent(
+                    *settings_.clock, [this] { appState_.cancelRecording(false); }, contents_),
+                "processingContent");
+        }},
+        .complete{[this] {
+            auto* content = new RecordingPillCompleteContent(
+                *settings_.clock, [this](QMenu& menu) { transcriptActions_->addActionsMenu(menu); },
+                contents_);
+            connect(content->copyButton(), &QAbstractButton::clicked, this,
+                    [this] { copyLastTranscription(); });
+            connect(content->insertButton(), &QAbstractButton::clicked, this,
+                    [this] { insertLastTranscription(); });
+            connect(content->dismissButton(), &QAbstractButton::clicked, this,
+                    [this] { dismissRecordingDisplay(); });
+            return added(content, "completeContent");
+        }},
+        .error{[this] {
+            auto* content = new RecordingPillErrorContent(RecordingDisplayStyle::panel,
+                                                          *settings_.clock, contents_);
+            connectError(*content);
+            return added(content, "errorContent");
+        }},
     };
-    const auto fillActionsMenu = [this](QMenu& menu) {
-        transcriptActions_->addActionsMenu(menu);
-    };
-    starting_ = new RecordingPillInlineStatus(QStringLiteral("mic.badge.plus"), VLColor::primary(),
-                                              contents_);
-    starting_->setTexts(QStringLiteral("Starting…"), QStringLiteral("Preparing microphone"));
-    starting_->setCancel(QStringLiteral("Cancel recording startup"),
-                         [this] { appState_.cancelRecording(true); });
-    recording_ =
-        new RecordingPillRecordingContent(panelBase, clock, settings_.reduceMotion, contents_);
-    paused_ = new RecordingPillPausedContent(RecordingDisplayStyle::panel, panelBase, contents_);
-    processing_ = new RecordingPillProcessingContent(clock, cancelTranscription, contents_);
-    complete_ = new RecordingPillCompleteContent(clock, fillActionsMenu, contents_);
-    error_ = new RecordingPillErrorContent(RecordingDisplayStyle::panel, clock, contents_);
-    notchRecording_ = new RecordingPillNotchRecordingContent(clock, contents_);
-    notchPaused_ = new RecordingPillPausedContent(RecordingDisplayStyle::notch, 0, contents_);
-    notchProcessing_ =
-        new RecordingPillNotchProcessingContent(clock, cancelTranscription, contents_);
-    notchComplete_ = new RecordingPillNotchCompleteContent(
-        clock, fillActionsMenu, [this](QMenu& menu) { transcriptActions_->addMoreActions(menu); },
-        contents_);
-    notchError_ = new RecordingPillErrorContent(RecordingDisplayStyle::notch, clock, contents_);
-    const std::pair<QWidget*, const char*> named[] = {
-        {starting_, "startingContent"},
-        {recording_, "recordingContent"},
-        {paused_, "pausedContent"},
-        {processing_, "processingContent"},
-        {complete_, "completeContent"},
-        {error_, "errorContent"},
-        {notchRecording_, "notchRecordingContent"},
-        {notchPaused_, "notchPausedContent"},
-        {notchProcessing_, "notchProcessingContent"},
-        {notchComplete_, "notchCompleteContent"},
-        {notchError_, "notchErrorContent"},
-    };
-    for (const auto& [content, name] : named) {
-        content->setObjectName(QLatin1StringView(name));
-        contents_->addWidget(content);
-    }
 }
 
-void RecordingPillView::connectContents() {
-    const auto pause = [this] {
-        appState_.pauseRecording();
+RecordingPillNotchContents RecordingPillView::makeNotchContents() {
+    return {
+        .recording{[this] {
+            auto* content = new RecordingPillNotchRecordingContent(*settings_.clock, contents_);
+            connect(content->pauseButton(), &QAbstractButton::clicked, this,
+                    [this] { appState_.pauseRecording(); });
+            connect(content->stopButton(), &QAbstractButton::clicked, this,
+                    [this] { requestStop(); });
+            return added(content, "notchRecordingContent");
+        }},
+        .paused{[this] {
+            auto* content =
+                new RecordingPillPausedContent(RecordingDisplayStyle::notch, 0, contents_);
+            connectPaused(*content);
+            return added(content, "notchPausedContent");
+        }},
+        .processing{[this] {
+            return added(
+                new RecordingPillNotchProcessingContent(
+                    *settings_.clock, [this] { appState_.cancelRecording(false); }, contents_),
+                "notchProcessingContent");
+        }},
+        .complete{[this] {
+            auto* content = new RecordingPillNotchCompleteContent(
+                *settings_.clock, [this](QMenu& menu) { transcriptActions_->addActionsMenu(menu); },
+                [this](QMenu& menu) { transcriptActions_->addMoreActions(menu); }, contents_);
+            connect(content->copyButton(), &QAbstractButton::clicked, this,
+                    [this] { copyLastTranscription(); });
+            connect(content->insertButton(), &QAbstractButton::clicked, this,
+                    [this] { insertLastTranscription(); });
+            connect(content->openTranscriptsButton(), &QAbstractButton::clicked, this,
+                    [this] { transcriptActions_->openTranscripts(); });
+            connect(content->dismissButton(), &QAbstractButton::clicked, this,
+                    [this] { dismissRecordingDisplay(); });
+            return added(content, "notchCompleteContent");
+        }},
+        .error{[this] {
+            auto* content = new RecordingPillErrorContent(RecordingDisplayStyle::notch,
+                                                          *settings_.clock, contents_);
+            connectError(*content);
+            return added(content, "notchErrorContent");
+        }},
     };
-    const auto resume = [this] {
-        appState_.resumeRecording();
-    };
-    const auto stop = [this] {
-        requestStop();
-    };
-    const auto dismiss = [this] {
-        dismissRecordingDisplay();
-    };
-    const auto copy = [this] {
-        copyLastTranscription();
-    };
-    const auto insert = [this] {
-        insertLastTranscription();
-    };
-    connect(recording_->pauseButton(), &QAbstractButton::clicked, this, pause);
-    connect(notchRecording_->pauseButton(), &QAbstractButton::clicked, this, pause);
-    for (RecordingPillPausedContent* content : {paused_, notchPaused_}) {
-        connect(content->resumeButton(), &QAbstractButton::clicked, this, resume);
-        connect(content->stopButton(), &QAbstractButton::clicked, this, stop);
-    }
-    connect(recording_->stopButton(), &QAbstractButton::clicked, this, stop);
-    connect(notchRecording_->stopButton(), &QAbstractButton::clicked, this, stop);
-    connect(complete_->copyButton(), &QAbstractButton::clicked, this, copy);
-    connect(complete_->insertButton(), &QAbstractButton::clicked, this, insert);
-    connect(complete_->dismissButton(), &QAbstractButton::clicked, this, dismiss);
-    connect(notchComplete_->copyButton(), &QAbstractButton::clicked, this, copy);
-    connect(notchComplete_->insertButton(), &QAbstractButton::clicked, this, insert);
-    connect(notchComplete_->openTranscriptsButton(), &QAbstractButton::clicked, this,
-            [this] { transcriptActions_->openTranscripts(); });
-    connect(notchComplete_->dismissButton(), &QAbstractButton::clicked, this, dismiss);
-    for (RecordingPillErrorContent* content : {error_, notchError_}) {
-        connect(content->dismissButton(), &QAbstractButton::clicked, this, dismiss);
-        connect(content->retryButton(), &QAbstractButton::clicked, this,
-                [this] { retryRecording(); });
-        connect(content, &RecordingPillErrorContent::recoveryRequested, this,
-                &RecordingPillView::openRecovery);
-    }
+}
+
+template <typename Content>
+Content* RecordingPillView::added(Content* content, const char* name) {
+    content->setObjectName(QLatin1StringView(name));
+    contents_->addWidget(content);
+    fill(*content, contentInputs());
+    return content;
+}
+
+void RecordingPillView::connectPaused(RecordingPillPausedContent& paused) {
+    connect(paused.resumeButton(), &QAbstractButton::clicked, this,
+            [this] { appState_.resumeRecording(); });
+    connect(paused.stopButton(), &QAbstractButton::clicked, this, [this] { requestStop(); });
+}
+
+void RecordingPillView::connectError(RecordingPillErrorContent& error) {
+    connect(error.dismissButton(), &QAbstractButton::clicked, this,
+            [this] { dismissRecordingDisplay(); });
+    connect(error.retryButton(), &QAbstractButton::clicked, this, [this] { retryRecording(); });
+    connect(&error, &RecordingPillErrorContent::recoveryRequested, this,
+            &RecordingPillView::openRecovery);
 }
 
 RecordingPillView::~RecordingPillView() = default;
@@ -271,8 +300,8 @@ double RecordingPillView::pillHeight() const {
         // The card keeps its own height, at least the expanded one.
         QWidget* card = displayedRecordingState().stateCase() == RecordingState::Case::error
                             ? static_cast<QWidget*>(errorContent())
-                        : isNotch() ? static_cast<QWidget*>(notchComplete_)
-                                    : static_cast<QWidget*>(complete_);
+                        : isNotch() ? static_cast<QWidget*>(notch_.complete.get())
+                                    : static_cast<QWidget*>(panel_.complete.get());
         const int width = static_cast<int>(sizes.width);
         const int fitting =
             card->hasHeightForWidth() ? card->heightForWidth(width) : card->sizeHint().height();
@@ -388,7 +417,7 @@ bool RecordingPillView::isApproachingLimit() const {
 }
 
 RecordingPillErrorContent* RecordingPillView::errorContent() const {
-    return isNotch() ? notchError_ : error_;
+    return isNotch() ? notch_.error.get() : panel_.error.get();
 }
 
 QWidget* RecordingPillView::currentContent() const {
@@ -657,47 +686,8 @@ void RecordingPillView::refresh() {
     const RecordingPillStatePresentation presentation = statePresentation();
     const bool idle = state.stateCase() == RecordingState::Case::idle;
 
-    const std::shared_ptr<StreamingWhisperEngine>& engine = appState_.streamingEngine();
-    const QString partial = engine ? engine->partialText() : QString();
-    const QString timer = timerText();
-    const bool nearLimit = isApproachingLimit();
-    const QString elapsed = RecordingDurationFormatter::format(timer_->elapsedDuration());
-    recording_->setLabel(presentation.label);
-    const std::vector<float> levels =
-        RecordingDisplayMeterScale::displayLevels(appState_.audioLevels());
-    recording_->setLevels(levels);
-    recording_->setTimer(timer, nearLimit);
-    recording_->setSecondRow(partial, engine ? engine->confirmedText() : QString(),
-                             engine ? engine->liveText() : QString(),
-                             appState_.engineFallbackNotice());
-    notchRecording_->setLabel(presentation.label);
-    notchRecording_->setLevels(levels);
-    notchRecording_->setTimer(timer, nearLimit);
-    notchRecording_->setPartialText(partial);
-    for (RecordingPillPausedContent* content : {paused_, notchPaused_}) {
-        content->setLabel(presentation.label);
-        content->setElapsedText(elapsed);
-    }
-    const RecordingPillProcessingStatus processing = RecordingPillProcessingStatus::make(
-        {.phase = presentation.phase,
-         .stopRequested = stopRequested_,
-         .engineFallbackNotice = appState_.engineFallbackNotice(),
-         .processingStage = appState_.processingStage(),
-         .isEnhancing = appState_.isEnhancing()});
-    processing_->update(presentation.label, processing, appState_.rawTranscription(),
-                        appState_.isEnhancing());
-    notchProcessing_->update(presentation.label, processing, appState_.rawTranscription(),
-                             appState_.isEnhancing());
-    complete_->update(presentation.label, appState_.lastTranscription(),
-                      CompletionSummary::clipboardNote(appState_.completionDetail()),
-                      appState_.interruptionNote());
-    notchComplete_->update(presentation.label, appState_.completionTitle(),
-                           appState_.lastTranscription(), appState_.completionDetail(),
-                           appState_.interruptionNote());
-    if (state.failure()) {
-        error_->setFailure(*state.failure());
-        notchError_->setFailure(*state.failure());
-    }
+    buildContentsOfStyleShown();
+    fillBuiltContents();
     routeContent(state);
 
     // The pill's height may follow the content just updated.
@@ -716,6 +706,125 @@ void RecordingPillView::refresh() {
     reportContentHeight();
 }
 
+RecordingPillView::ContentInputs RecordingPillView::contentInputs() const {
+    const std::shared_ptr<StreamingWhisperEngine>& engine = appState_.streamingEngine();
+    const RecordingPillStatePresentation presentation = statePresentation();
+    return {
+        .state = displayedRecordingState(),
+        .label = presentation.label,
+        .partial = engine ? engine->partialText() : QString(),
+        .confirmed = engine ? engine->confirmedText() : QString(),
+        .live = engine ? engine->liveText() : QString(),
+        .timer = timerText(),
+        .nearLimit = isApproachingLimit(),
+        .elapsed = RecordingDurationFormatter::format(timer_->elapsedDuration()),
+        .levels = RecordingDisplayMeterScale::displayLevels(appState_.audioLevels()),
+        .processing = RecordingPillProcessingStatus::make(
+            {.phase = presentation.phase,
+             .stopRequested = stopRequested_,
+             .engineFallbackNotice = appState_.engineFallbackNotice(),
+             .processingStage = appState_.processingStage(),
+             .isEnhancing = appState_.isEnhancing()}),
+    };
+}
+
+void RecordingPillView::buildContentsOfStyleShown() {
+    if (isNotch()) {
+        notch_.recording.get();
+        notch_.processing.get();
+    } else {
+        panel_.recording.get();
+        panel_.processing.get();
+    }
+}
+
+void RecordingPillView::buildCompleteContentWhileProcessing() {
+    // The engine transcribes on its own thread meanwhile: the finished
+    // content is ready before the text is, and its paste does not wait on
+    // it. Built at once instead if the result comes first.
+    QTimer::singleShot(0, this, [this] {
+        if (isNotch()) {
+            notch_.complete.get();
+        } else {
+            panel_.complete.get();
+        }
+    });
+}
+
+void RecordingPillView::fillBuiltContents() {
+    const ContentInputs inputs = contentInputs();
+    const auto fillIfBuilt = [this, &inputs](const auto& lazy) {
+        if (auto* content = lazy.ifBuilt()) {
+            fill(*content, inputs);
+        }
+    };
+    fillIfBuilt(panel_.recording);
+    fillIfBuilt(panel_.paused);
+    fillIfBuilt(panel_.processing);
+    fillIfBuilt(panel_.complete);
+    fillIfBuilt(panel_.error);
+    fillIfBuilt(notch_.recording);
+    fillIfBuilt(notch_.paused);
+    fillIfBuilt(notch_.processing);
+    fillIfBuilt(notch_.complete);
+    fillIfBuilt(notch_.error);
+}
+
+void RecordingPillView::fill(RecordingPillRecordingContent& content,
+                             const ContentInputs& inputs) const {
+    content.setLabel(inputs.label);
+    content.setLevels(inputs.levels);
+    content.setTimer(inputs.timer, inputs.nearLimit);
+    content.setSecondRow(inputs.partial, inputs.confirmed, inputs.live,
+                         appState_.engineFallbackNotice());
+}
+
+void RecordingPillView::fill(RecordingPillNotchRecordingContent& content,
+                             const ContentInputs& inputs) const {
+    content.setLabel(inputs.label);
+    content.setLevels(inputs.levels);
+    content.setTimer(inputs.timer, inputs.nearLimit);
+    content.setPartialText(inputs.partial);
+}
+
+void RecordingPillView::fill(RecordingPillPausedContent& content,
+                             const ContentInputs& inputs) const {
+    content.setLabel(inputs.label);
+    content.setElapsedText(inputs.elapsed);
+}
+
+void RecordingPillView::fill(RecordingPillProcessingContent& content,
+                             const ContentInputs& inputs) const {
+    content.update(inputs.label, inputs.processing, appState_.rawTranscription(),
+                   appState_.isEnhancing());
+}
+
+void RecordingPillView::fill(RecordingPillNotchProcessingContent& content,
+                             const ContentInputs& inputs) const {
+    content.update(inputs.label, inputs.processing, appState_.rawTranscription(),
+                   appState_.isEnhancing());
+}
+
+void RecordingPillView::fill(RecordingPillCompleteContent& content,
+                             const ContentInputs& inputs) const {
+    content.update(inputs.label, appState_.lastTranscription(),
+                   CompletionSummary::clipboardNote(appState_.completionDetail()),
+                   appState_.interruptionNote());
+}
+
+void RecordingPillView::fill(RecordingPillNotchCompleteContent& content,
+                             const ContentInputs& inputs) const {
+    content.update(inputs.label, appState_.completionTitle(), appState_.lastTranscription(),
+                   appState_.completionDetail(), appState_.interruptionNote());
+}
+
+void RecordingPillView::fill(RecordingPillErrorContent& content,
+                             const ContentInputs& inputs) const {
+    if (inputs.state.failure()) {
+        content.setFailure(*inputs.state.failure());
+    }
+}
+
 void RecordingPillView::routeContent(const RecordingState& state) {
     const bool notch = isNotch();
     switch (state.stateCase()) {
@@ -725,16 +834,23 @@ void RecordingPillView::routeContent(const RecordingState& state) {
         contents_->setCurrentWidget(starting_);
         break;
     case RecordingState::Case::recording:
-        contents_->setCurrentWidget(notch ? static_cast<QWidget*>(notchRecording_) : recording_);
+        contents_->setCurrentWidget(notch ? static_cast<QWidget*>(notch_.recording.get())
+                                          : panel_.recording.get());
         break;
     case RecordingState::Case::paused:
-        contents_->setCurrentWidget(notch ? notchPaused_ : paused_);
+        contents_->setCurrentWidget(notch ? notch_.paused.get() : panel_.paused.get());
         break;
     case RecordingState::Case::processing:
-        contents_->setCurrentWidget(notch ? static_cast<QWidget*>(notchProcessing_) : processing_);
+        contents_->setCurrentWidget(notch ? static_cast<QWidget*>(notch_.processing.get())
+                                          : panel_.processing.get());
+        if (!(notch ? notch_.complete.ifBuilt() != nullptr
+                    : panel_.complete.ifBuilt() != nullptr)) {
+            buildCompleteContentWhileProcessing();
+        }
         break;
     case RecordingState::Case::complete:
-        contents_->setCurrentWidget(notch ? static_cast<QWidget*>(notchComplete_) : complete_);
+        contents_->setCurrentWidget(notch ? static_cast<QWidget*>(notch_.complete.get())
+                                          : panel_.complete.get());
         break;
     case RecordingState::Case::error:
         contents_->setCurrentWidget(errorContent());

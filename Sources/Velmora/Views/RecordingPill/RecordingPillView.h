@@ -1,7 +1,9 @@
 #pragma once
 
 #include "RecordingPillAccessibilityActions.h"
+#include "RecordingPillProcessingStatus.h"
 #include "RecordingPillStatePresentation.h"
+#include "RecordingPillStyleContents.h"
 #include "VelmoraCore/Dictation/RecordingState.h"
 #include "VelmoraCore/Preferences/RecordingDisplayStyle.h"
 #include "VelmoraCore/Presentation/Navigation/MainWindowTab.h"
@@ -21,6 +23,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 class QMenu;
 class QStackedWidget;
@@ -116,15 +119,23 @@ public:
     // The content shown now (none while idle).
     QWidget* currentContent() const;
     RecordingPillInlineStatus* startingContent() const { return starting_; }
-    RecordingPillRecordingContent* recordingContent() const { return recording_; }
-    RecordingPillPausedContent* pausedContent() const { return paused_; }
-    RecordingPillProcessingContent* processingContent() const { return processing_; }
-    RecordingPillCompleteContent* completeContent() const { return complete_; }
+    // Each content is built when first asked for.
+    RecordingPillRecordingContent* recordingContent() const { return panel_.recording.get(); }
+    RecordingPillPausedContent* pausedContent() const { return panel_.paused.get(); }
+    RecordingPillProcessingContent* processingContent() const { return panel_.processing.get(); }
+    RecordingPillCompleteContent* completeContent() const { return panel_.complete.get(); }
+    // The error content of the style shown now.
     RecordingPillErrorContent* errorContent() const;
-    RecordingPillNotchRecordingContent* notchRecordingContent() const { return notchRecording_; }
-    RecordingPillPausedContent* notchPausedContent() const { return notchPaused_; }
-    RecordingPillNotchProcessingContent* notchProcessingContent() const { return notchProcessing_; }
-    RecordingPillNotchCompleteContent* notchCompleteContent() const { return notchComplete_; }
+    RecordingPillNotchRecordingContent* notchRecordingContent() const {
+        return notch_.recording.get();
+    }
+    RecordingPillPausedContent* notchPausedContent() const { return notch_.paused.get(); }
+    RecordingPillNotchProcessingContent* notchProcessingContent() const {
+        return notch_.processing.get();
+    }
+    RecordingPillNotchCompleteContent* notchCompleteContent() const {
+        return notch_.complete.get();
+    }
     RecordingPillTranscriptActions& transcriptActions() const { return *transcriptActions_; }
     DantrelStateBeam* beam() const { return beam_; }
 
@@ -164,8 +175,40 @@ private:
     void refresh();
     void reportContentHeight();
     void installShortcuts();
-    void buildContents();
-    void connectContents();
+    // What every content is filled from, read once per filling.
+    struct ContentInputs {
+        RecordingState state;
+        QString label;
+        QString partial;
+        QString confirmed;
+        QString live;
+        QString timer;
+        bool nearLimit;
+        QString elapsed;
+        std::vector<float> levels;
+        RecordingPillProcessingStatus processing;
+    };
+    ContentInputs contentInputs() const;
+    RecordingPillPanelContents makePanelContents();
+    RecordingPillNotchContents makeNotchContents();
+    // Adds a content built just now to the stack and fills it.
+    template <typename Content>
+    Content* added(Content* content, const char* name);
+    void connectPaused(RecordingPillPausedContent& paused);
+    void connectError(RecordingPillErrorContent& error);
+    // The contents a dictation in the style shown now needs the moment it
+    // starts and stops; the finished one follows while the engine works.
+    void buildContentsOfStyleShown();
+    void buildCompleteContentWhileProcessing();
+    void fill(RecordingPillRecordingContent& content, const ContentInputs& inputs) const;
+    void fill(RecordingPillNotchRecordingContent& content, const ContentInputs& inputs) const;
+    void fill(RecordingPillPausedContent& content, const ContentInputs& inputs) const;
+    void fill(RecordingPillProcessingContent& content, const ContentInputs& inputs) const;
+    void fill(RecordingPillNotchProcessingContent& content, const ContentInputs& inputs) const;
+    void fill(RecordingPillCompleteContent& content, const ContentInputs& inputs) const;
+    void fill(RecordingPillNotchCompleteContent& content, const ContentInputs& inputs) const;
+    void fill(RecordingPillErrorContent& content, const ContentInputs& inputs) const;
+    void fillBuiltContents();
     void routeContent(const RecordingState& state);
     void openRecovery(const RecordingRecoveryAction& action);
 
@@ -175,16 +218,8 @@ private:
     std::unique_ptr<RecordingPillTranscriptActions> transcriptActions_;
     QStackedWidget* contents_;
     RecordingPillInlineStatus* starting_;
-    RecordingPillRecordingContent* recording_;
-    RecordingPillPausedContent* paused_;
-    RecordingPillProcessingContent* processing_;
-    RecordingPillCompleteContent* complete_;
-    RecordingPillErrorContent* error_;
-    RecordingPillNotchRecordingContent* notchRecording_;
-    RecordingPillPausedContent* notchPaused_;
-    RecordingPillNotchProcessingContent* notchProcessing_;
-    RecordingPillNotchCompleteContent* notchComplete_;
-    RecordingPillErrorContent* notchError_;
+    RecordingPillPanelContents panel_;
+    RecordingPillNotchContents notch_;
     DantrelStateBeam* beam_;
     QPointer<QMessageBox> discardAlert_;
     bool isHovered_ = false;

@@ -145,6 +145,42 @@ TEST_F(RecordingPillViewTests, FollowsADictationThroughItsPhases) {
     EXPECT_FALSE(view.timer().isRunning());
 }
 
+// Every widget keeps its style rules, so a content is built only when its
+// style and state first need it, and shows the state it was built in.
+TEST_F(RecordingPillViewTests, BuildsEachContentWhenItsStyleAndStateFirstNeedIt) {
+    const auto built = [this](const char* name) {
+        return view.findChild<QWidget*>(QLatin1StringView(name)) != nullptr;
+    };
+    for (const char* name : {"startingContent", "recordingContent", "processingContent"}) {
+        EXPECT_TRUE(built(name)) << name;
+    }
+    for (const char* name : {"pausedContent", "completeContent", "errorContent",
+                             "notchRecordingContent", "notchProcessingContent"}) {
+        EXPECT_FALSE(built(name)) << name;
+    }
+
+    startRecording();
+    state.setRecordingState(RecordingState::processing());
+    EXPECT_FALSE(built("completeContent"));
+    QCoreApplication::processEvents(); // while the engine transcribes
+    EXPECT_TRUE(built("completeContent"));
+    EXPECT_FALSE(built("notchCompleteContent"));
+
+    state.setRecordingState(RecordingState::error(RecordingFailure::noSpeechDetected()));
+    EXPECT_EQ(view.currentContent(), view.errorContent());
+    EXPECT_EQ(view.errorContent()->objectName(), QStringLiteral("errorContent"));
+    EXPECT_FALSE(built("pausedContent"));
+
+    // The other style, built the moment it is shown, already reads the state.
+    styleRaw = QStringLiteral("notch");
+    startRecording();
+    harness.clock.advance(seconds(7));
+    state.pauseRecording();
+    EXPECT_EQ(view.currentContent(), view.notchPausedContent());
+    EXPECT_EQ(view.notchPausedContent()->elapsedLabel()->text(), QStringLiteral("0:07"));
+    EXPECT_FALSE(built("pausedContent"));
+}
+
 TEST_F(RecordingPillViewTests, WarnsNearTheLimitButNeverStops) {
     maxDuration = 120;
     startRecording();
