@@ -14,12 +14,11 @@
 namespace velmora {
 namespace {
 
+// "#aarrggbb": one token for Qt's style sheet parser, where rgba() is a
+// dozen, and Qt keeps the tokens of the largest sheet it parsed for the
+// program's life.
 QString css(const QColor& color) {
-    return QStringLiteral("rgba(%1, %2, %3, %4)")
-        .arg(color.red())
-        .arg(color.green())
-        .arg(color.blue())
-        .arg(color.alphaF(), 0, 'f', 3);
+    return color.name(QColor::HexArgb);
 }
 
 QString px(double value) {

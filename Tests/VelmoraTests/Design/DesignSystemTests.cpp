@@ -25,11 +25,10 @@
 namespace velmora {
 namespace {
 
+// A token's colour whatever its opacity: "#" and the alpha's two digits
+// left out.
 QString css(const QColor& color) {
-    return QStringLiteral("rgba(%1, %2, %3, ")
-        .arg(color.red())
-        .arg(color.green())
-        .arg(color.blue());
+    return color.name(QColor::HexRgb).mid(1);
 }
 
 TEST(DesignSystemTests, PutsTheApplicationInTheDarkLook) {
@@ -61,15 +60,16 @@ TEST(DesignSystemTests, TheStyleSheetUsesOnlyTokenColours) {
           VLColor::processingBlue()}) {
         tokens.insert(css(token));
     }
-    const QRegularExpression colour(QStringLiteral(R"(rgba\(\d+, \d+, \d+, )"));
+    const QRegularExpression colour(QStringLiteral("#[0-9a-f]{2}([0-9a-f]{6})\\b"));
     int count = 0;
     for (auto match = colour.globalMatch(sheet); match.hasNext(); ++count) {
-        const QString found = match.next().captured();
+        const QString found = match.next().captured(1);
         EXPECT_TRUE(tokens.contains(found)) << found.toStdString();
     }
     EXPECT_GT(count, 20);
     // No colour written any other way.
-    EXPECT_FALSE(sheet.contains(QLatin1Char('#')));
+    EXPECT_EQ(sheet.count(QLatin1Char('#')), count);
+    EXPECT_FALSE(sheet.contains(QStringLiteral("rgb")));
 }
 
 TEST(DesignSystemTests, BorderedButtonsComeInMiniSmallAndTinted) {

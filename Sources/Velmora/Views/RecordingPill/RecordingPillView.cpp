@@ -58,8 +58,9 @@ qsizetype wordCount(const QString& text) {
 
 } // namespace
 
-RecordingPillView::RecordingPillView(AppState& appState, Settings settings, QWidget* parent)
-    : QWidget(parent)
+RecordingPillView::RecordingPillView(AppState& appState, Settings settings, QWidget* parent,
+                                     Qt::WindowFlags flags)
+    : QWidget(parent, flags)
     , appState_(appState)
     , settings_(std::move(settings))
     , timer_(std::make_unique<RecordingPillTimer>(

@@ -85,7 +85,10 @@ public:
 
     static constexpr double recordingHeightAnimationSeconds = 0.16;
 
-    RecordingPillView(AppState& appState, Settings settings, QWidget* parent = nullptr);
+    // A window's flags are given here, before its contents exist: set later,
+    // they would style every content again.
+    RecordingPillView(AppState& appState, Settings settings, QWidget* parent = nullptr,
+                      Qt::WindowFlags flags = {});
     ~RecordingPillView() override;
 
     // Exactly "notch" is the notch style; every other text the panel style.

@@ -216,9 +216,10 @@ void RecordingPillWindowController::createWindow(RecordingDisplayStyle style) {
     settings.revealFile = [desktop = environment_.desktop](const std::filesystem::path& file) {
         desktop->revealFile(file);
     };
-    auto window = std::make_unique<RecordingPillView>(appState_, std::move(settings));
-    window->setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
-                           Qt::WindowDoesNotAcceptFocus);
+    auto window = std::make_unique<RecordingPillView>(appState_, std::move(settings), nullptr,
+                                                      Qt::Tool | Qt::FramelessWindowHint |
+                                                          Qt::WindowStaysOnTopHint |
+                                                          Qt::WindowDoesNotAcceptFocus);
     window->setAttribute(Qt::WA_ShowWithoutActivating);
     window->setAttribute(Qt::WA_TranslucentBackground);
     window->setWindowTitle(QStringLiteral("Recording display"));
