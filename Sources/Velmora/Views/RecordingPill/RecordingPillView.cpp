@@ -120,6 +120,23 @@ RecordingPillView::RecordingPillView(AppState& appState, Settings settings, QWid
     refresh();
 }
 
+template <typename Content>
+void RecordingPillView::connectRecording(Content& content) {
+    connect(content.pauseButton(), &QAbstractButton::clicked, this,
+            [this] { appState_.pauseRecording(); });
+    connect(content.stopButton(), &QAbstractButton::clicked, this, [this] { requestStop(); });
+}
+
+template <typename Content>
+void RecordingPillView::connectComplete(Content& content) {
+    connect(content.copyButton(), &QAbstractButton::clicked, this,
+            [this] { copyLastTranscription(); });
+    connect(content.insertButton(), &QAbstractButton::clicked, this,
+            [this] { insertLastTranscription(); });
+    connect(content.dismissButton(), &QAbstractButton::clicked, this,
+            [this] { dismissRecordingDisplay(); });
+}
+
 RecordingPillPanelContents RecordingPillView::makePanelContents() {
     const int base = static_cast<int>(
         RecordingDisplayLayoutMetrics::metrics(RecordingDisplayStyle::panel).baseHeight);
@@ -127,10 +144,7 @@ RecordingPillPanelContents RecordingPillView::makePanelContents() {
         .recording{[this, base] {
             auto* content = new RecordingPillRecordingContent(base, *settings_.clock,
                                                               settings_.reduceMotion, contents_);
-            connect(content->pauseButton(), &QAbstractButton::clicked, this,
-                    [this] { appState_.pauseRecording(); });
-            connect(content->stopButton(), &QAbstractButton::clicked, this,
-                    [this] { requestStop(); });
+            connectRecording(*content);
             return added(content, "recordingContent");
         }},
         .paused{[this, base] {
@@ -149,12 +163,7 @@ RecordingPillPanelContents RecordingPillView::makePanelContents() {
             auto* content = new RecordingPillCompleteContent(
                 *settings_.clock, [this](QMenu& menu) { transcriptActions_->addActionsMenu(menu); },
                 contents_);
-            connect(content->copyButton(), &QAbstractButton::clicked, this,
-                    [this] { copyLastTranscription(); });
-            connect(content->insertButton(), &QAbstractButton::clicked, this,
-                    [this] { insertLastTranscription(); });
-            connect(content->dismissButton(), &QAbstractButton::clicked, this,
-                    [this] { dismissRecordingDisplay(); });
+            connectComplete(*content);
             return added(content, "completeContent");
         }},
         .error{[this] {
@@ -170,10 +179,7 @@ RecordingPillNotchContents RecordingPillView::makeNotchContents() {
     return {
         .recording{[this] {
             auto* content = new RecordingPillNotchRecordingContent(*settings_.clock, contents_);
-            connect(content->pauseButton(), &QAbstractButton::clicked, this,
-                    [this] { appState_.pauseRecording(); });
-            connect(content->stopButton(), &QAbstractButton::clicked, this,
-                    [this] { requestStop(); });
+            connectRecording(*content);
             return added(content, "notchRecordingContent");
         }},
         .paused{[this] {
@@ -192,14 +198,9 @@ RecordingPillNotchContents RecordingPillView::makeNotchContents() {
             auto* content = new RecordingPillNotchCompleteContent(
                 *settings_.clock, [this](QMenu& menu) { transcriptActions_->addActionsMenu(menu); },
                 [this](QMenu& menu) { transcriptActions_->addMoreActions(menu); }, contents_);
-            connect(content->copyButton(), &QAbstractButton::clicked, this,
-                    [this] { copyLastTranscription(); });
-            connect(content->insertButton(), &QAbstractButton::clicked, this,
-                    [this] { insertLastTranscription(); });
+            connectComplete(*content);
             connect(content->openTranscriptsButton(), &QAbstractButton::clicked, this,
                     [this] { transcriptActions_->openTranscripts(); });
-            connect(content->dismissButton(), &QAbstractButton::clicked, this,
-                    [this] { dismissRecordingDisplay(); });
             return added(content, "notchCompleteContent");
         }},
         .error{[this] {

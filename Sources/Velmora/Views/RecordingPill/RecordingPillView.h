@@ -32,15 +32,7 @@ namespace velmora {
 
 class AppState;
 class DantrelStateBeam;
-class RecordingPillCompleteContent;
-class RecordingPillErrorContent;
 class RecordingPillInlineStatus;
-class RecordingPillNotchCompleteContent;
-class RecordingPillNotchProcessingContent;
-class RecordingPillNotchRecordingContent;
-class RecordingPillPausedContent;
-class RecordingPillProcessingContent;
-class RecordingPillRecordingContent;
 class RecordingPillTimer;
 class RecordingPillTranscriptActions;
 struct RecordingRecoveryAction;
@@ -197,6 +189,10 @@ private:
     // Adds a content built just now to the stack and fills it.
     template <typename Content>
     Content* added(Content* content, const char* name);
+    template <typename Content>
+    void connectRecording(Content& content);
+    template <typename Content>
+    void connectComplete(Content& content);
     void connectPaused(RecordingPillPausedContent& paused);
     void connectError(RecordingPillErrorContent& error);
     // The contents a dictation in the style shown now needs the moment it
