@@ -4,6 +4,7 @@
 #include "Kestrune/Shared/Logging/Signposter.h"
 #include "Kestrune/Shared/Math/BlasLibrary.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <numeric>
@@ -127,11 +128,27 @@ KMeansClustering::initializeCentroids(const std::vector<std::vector<double>>& em
     std::vector<std::int64_t> order(embeddings.size());
     std::iota(order.begin(), order.end(), std::int64_t{0});
     rng.shuffle(order);
+    // The first k rows of the shuffle, passing over a row equal to one
+    // already taken: two equal centroids tie for every row, the lower one
+    // takes them all, and the run would end at once with a cluster fewer
+    // than asked for. Rows of one voice are often equal. Without enough
+    // different rows the rest are taken as they come.
     std::vector<std::vector<double>> centroids;
     centroids.reserve(static_cast<std::size_t>(k));
-    for (std::int64_t i = 0; i < k; ++i) {
-        centroids.push_back(
-            embeddings[static_cast<std::size_t>(order[static_cast<std::size_t>(i)])]);
+    std::vector<std::int64_t> passedOver;
+    for (const std::int64_t index : order) {
+        if (std::ssize(centroids) == k) {
+            break;
+        }
+        const std::vector<double>& row = embeddings[static_cast<std::size_t>(index)];
+        if (std::find(centroids.begin(), centroids.end(), row) != centroids.end()) {
+            passedOver.push_back(index);
+        } else {
+            centroids.push_back(row);
+        }
+    }
+    for (std::size_t i = 0; std::ssize(centroids) < k; ++i) {
+        centroids.push_back(embeddings[static_cast<std::size_t>(passedOver[i])]);
     }
     return centroids;
 }

@@ -5,9 +5,11 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <numeric>
 #include <optional>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -186,14 +188,32 @@ TEST(KMeansClusteringTests, UnseededRunsTakeTheirStateFromTheSource) {
     EXPECT_EQ(calls, 1);
 }
 
-TEST(KMeansClusteringTests, AllClosestToTheFirstCentroidStopsAfterOneAssignment) {
-    // Seed 0 picks rows 0 and 1 as centroids, which point the same way: every
-    // row ties and takes the lower index, so nothing moves.
+TEST(KMeansClusteringTests, EqualRowsNeverStartAsTwoCentroids) {
+    // Seed 0 shuffles rows 0 and 1 to the front. They point the same way, so
+    // as centroids every row would tie and go to the lower one: one cluster.
+    // The second centroid is the next row that differs.
     const Embeddings embeddings{{1, 0}, {2, 0}, {0.8, 0.6}, {0.6, 0.8}, {1, 0.1}};
-    const KMeansClustering::Result result =
+    const KMeansClustering::Result seeded =
         KMeansClustering::clusterWithCentroids(embeddings, 2, 100, 0);
-    EXPECT_THAT(result.clusters, ElementsAre(0, 0, 0, 0, 0));
-    EXPECT_EQ(result.centroids, (Embeddings{{1, 0}, {1, 0}}));
+    EXPECT_EQ(std::set<std::int64_t>(seeded.clusters.begin(), seeded.clusters.end()),
+              (std::set<std::int64_t>{0, 1}));
+
+    // Many rows of one voice and a few of another: asked for two, every
+    // unseeded run finds two.
+    Embeddings twoVoices(40, {1, 0});
+    twoVoices.insert(twoVoices.end(), 3, {0, 1});
+    for (std::uint64_t seed = 0; seed < 200; ++seed) {
+        const KMeansClustering::Result result =
+            KMeansClustering::clusterWithCentroids(twoVoices, 2, 100, seed);
+        EXPECT_EQ(std::count(result.clusters.begin(), result.clusters.end(), result.clusters[40]),
+                  3)
+            << "seed " << seed;
+    }
+
+    // Fewer different rows than clusters: the rest repeat, as before.
+    const KMeansClustering::Result repeated =
+        KMeansClustering::clusterWithCentroids(Embeddings(4, {1, 0}), 2, 0, 7);
+    EXPECT_EQ(repeated.centroids, (Embeddings{{1, 0}, {1, 0}}));
 }
 
 } // namespace
