@@ -216,7 +216,7 @@ template <typename Content>
 Content* RecordingPillView::added(Content* content, const char* name) {
     content->setObjectName(QLatin1StringView(name));
     contents_->addWidget(content);
-    fill(*content, contentInputs());
+    fill(*content, contentInputs(displayedRecordingState(), statePresentation()));
     return content;
 }
 
@@ -689,7 +689,7 @@ void RecordingPillView::refresh() {
     const bool idle = state.stateCase() == RecordingState::Case::idle;
 
     buildContentsOfStyleShown();
-    fillBuiltContents();
+    fillBuiltContents(contentInputs(state, presentation));
     routeContent(state);
 
     // The pill's height may follow the content just updated.
@@ -708,11 +708,12 @@ void RecordingPillView::refresh() {
     reportContentHeight();
 }
 
-RecordingPillView::ContentInputs RecordingPillView::contentInputs() const {
+RecordingPillView::ContentInputs
+RecordingPillView::contentInputs(const RecordingState& state,
+                                 const RecordingPillStatePresentation& presentation) const {
     const std::shared_ptr<StreamingWhisperEngine>& engine = appState_.streamingEngine();
-    const RecordingPillStatePresentation presentation = statePresentation();
     return {
-        .state = displayedRecordingState(),
+        .state = state,
         .label = presentation.label,
         .partial = engine ? engine->partialText() : QString(),
         .confirmed = engine ? engine->confirmedText() : QString(),
@@ -741,6 +742,9 @@ void RecordingPillView::buildContentsOfStyleShown() {
 }
 
 void RecordingPillView::buildCompleteContentWhileProcessing() {
+    if ((isNotch() ? notch_.complete.ifBuilt() != nullptr : panel_.complete.ifBuilt() != nullptr)) {
+        return;
+    }
     // The engine transcribes on its own thread meanwhile: the finished
     // content is ready before the text is, and its paste does not wait on
     // it. Built at once instead if the result comes first.
@@ -753,8 +757,7 @@ void RecordingPillView::buildCompleteContentWhileProcessing() {
     });
 }
 
-void RecordingPillView::fillBuiltContents() {
-    const ContentInputs inputs = contentInputs();
+void RecordingPillView::fillBuiltContents(const ContentInputs& inputs) {
     const auto fillIfBuilt = [this, &inputs](const auto& lazy) {
         if (auto* content = lazy.ifBuilt()) {
             fill(*content, inputs);
@@ -845,10 +848,7 @@ void RecordingPillView::routeContent(const RecordingState& state) {
     case RecordingState::Case::processing:
         contents_->setCurrentWidget(notch ? static_cast<QWidget*>(notch_.processing.get())
                                           : panel_.processing.get());
-        if (!(notch ? notch_.complete.ifBuilt() != nullptr
-                    : panel_.complete.ifBuilt() != nullptr)) {
-            buildCompleteContentWhileProcessing();
-        }
+        buildCompleteContentWhileProcessing();
         break;
     case RecordingState::Case::complete:
         contents_->setCurrentWidget(notch ? static_cast<QWidget*>(notch_.complete.get())

@@ -183,7 +183,8 @@ private:
         std::vector<float> levels;
         RecordingPillProcessingStatus processing;
     };
-    ContentInputs contentInputs() const;
+    ContentInputs contentInputs(const RecordingState& state,
+                                const RecordingPillStatePresentation& presentation) const;
     RecordingPillPanelContents makePanelContents();
     RecordingPillNotchContents makeNotchContents();
     // Adds a content built just now to the stack and fills it.
@@ -207,7 +208,7 @@ private:
     void fill(RecordingPillCompleteContent& content, const ContentInputs& inputs) const;
     void fill(RecordingPillNotchCompleteContent& content, const ContentInputs& inputs) const;
     void fill(RecordingPillErrorContent& content, const ContentInputs& inputs) const;
-    void fillBuiltContents();
+    void fillBuiltContents(const ContentInputs& inputs);
     void routeContent(const RecordingState& state);
     void openRecovery(const RecordingRecoveryAction& action);
 
