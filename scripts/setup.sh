@@ -42,10 +42,6 @@ for package in "${packages[@]}"; do
     missing+=("$package")
   fi
 done
-# npm only fetches the whisper.cpp sources; keep a Node.js that is already here.
-if ! command -v npm >/dev/null 2>&1; then
-  missing+=(npm)
-fi
 if [ "${#missing[@]}" -gt 0 ]; then
   echo "Installing ${#missing[@]} packages: ${missing[*]}"
   as_root apt-get update
