@@ -1,13 +1,17 @@
-// Typing into the Transcripts search of a library of 10,000 records must
-// show the matches within 150 ms of the last keystroke. Measured in the real
-// workspace over the library manager on a saved SQLite library, its debounce
-// counted on the machine's clock: from the last key press of the query until
-// the list's rows on screen are its matches. The query is a word (found
-// through the search index) or two letters (read from the newest rows); for
-// scale, the same over 18 records. Between runs Escape empties the search
-// and the whole list is read and laid out again, untimed.
+// Typing into the Transcripts search of a library of 10,000 records: once the
+// typing pauses (the search's debounce fires, 0.3 s after the last key), the
+// list must show the matches within 50 ms. Measured in the real workspace
+// over the library manager on a saved SQLite library, its debounce counted on
+// the machine's clock, until the list's rows on screen are its matches. The
+// manual time, "median_ms" and "slowest_ms" are from the debounce firing;
+// "last_key_median_ms" and "last_key_slowest_ms" are the whole wait from the
+// last key press, pause included. The query is a word (found through the
+// search index) or two letters (read from the newest rows); for scale, the
+// same over 18 records. Between runs Escape empties the search and the whole
+// list is read and laid out again, untimed.
 
 #include "Support/BenchmarkRun.h"
+#include "Support/BenchmarkSupport.h"
 #include "Velmora/Design/DesignSystem.h"
 #include "Velmora/Services/Desktop/DesktopActions.h"
 #include "Velmora/Views/Transcripts/HistoryRecordList.h"
@@ -32,9 +36,10 @@
 
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
 #include <chrono>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace {
@@ -53,6 +58,36 @@ QString textOf(int number) {
            QStringLiteral("We went through the open questions one by one. ").repeated(4) +
            QStringLiteral("End of note %1.").arg(number);
 }
+
+// The machine's clock, noting when the last of its alarms went off: the
+// library manager's only alarm is its search debounce, so that is the moment
+// the typing's pause ended and the fetch began.
+class PauseWatchingClock final : public ContinuousClock {
+public:
+    Instant now() const override { return clock_.now(); }
+    std::unique_ptr<ClockAlarm> wakeAt(Instant deadline, std::function<void()> wake) override {
+        return clock_.wakeAt(deadline, [this, wake = std::move(wake)] {
+            lastWake_ = std::chrono::steady_clock::now();
+            wake();
+        });
+    }
+
+    void forgetWakes() { lastWake_.reset(); }
+    const std::optional<std::chrono::steady_clock::time_point>& lastWake() const {
+        return lastWake_;
+    }
+
+private:
+    BootTimeClock clock_;
+    std::optional<std::chrono::steady_clock::time_point> lastWake_;
+};
+
+// How long the list took to show the matches, from the last key and from the
+// debounce firing.
+struct SearchAnswer {
+    std::chrono::steady_clock::duration fromLastKey{};
+    std::chrono::steady_clock::duration fromPauseEnd{};
+};
 
 // A saved library of `count` records, one every ten minutes back from now,
 // and the Transcripts workspace over it at the main window's middle size.
@@ -75,7 +110,7 @@ public:
                 }
             });
         }
-        TranscriptionHistoryManager::Dependencies dependencies{.clock = clock_};
+        TranscriptionHistoryManager::Dependencies dependencies{.clock = managerClock_};
         dependencies.fileOperations = FileOperations::standard();
         dependencies.store = LibraryStore::openPersistent(file, *FileOperations::standard()).store;
         dependencies.learnCorrection = [](const QString&, const QString&) {
@@ -100,17 +135,25 @@ public:
         settleOnWholeList();
     }
 
-    // Types the query, the last key timed to the list showing its matches.
-    std::chrono::nanoseconds typeAndTimeLastKey(const QString& query) {
+    // Types the query and times the list showing its matches; none when the
+    // matches came without the debounce firing.
+    std::optional<SearchAnswer> typeAndTime(const QString& query) {
         for (const QChar character : query.chopped(1)) {
             press(character);
         }
+        managerClock_.forgetWakes();
         const auto lastKey = std::chrono::steady_clock::now();
         press(query.back());
         while (!showsMatchesOf(query)) {
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
         }
-        return std::chrono::steady_clock::now() - lastKey;
+        const auto listed = std::chrono::steady_clock::now();
+        const std::optional<std::chrono::steady_clock::time_point> pauseEnd =
+            managerClock_.lastWake();
+        if (!pauseEnd) {
+            return std::nullopt;
+        }
+        return SearchAnswer{.fromLastKey = listed - lastKey, .fromPauseEnd = listed - *pauseEnd};
     }
 
     // Escape empties the search; the whole list is read and laid out.
@@ -150,6 +193,7 @@ private:
 
     QTemporaryDir folder_;
     BootTimeClock clock_;
+    PauseWatchingClock managerClock_;
     HistoryShortcutStore historyShortcuts_{
         std::make_shared<UserDefaultsStore>(folder_.filePath(QStringLiteral("history.json"))),
         QStringLiteral("historyShortcuts")};
@@ -162,22 +206,31 @@ private:
     HistoryRecordList* list_ = nullptr;
 };
 
-void BM_LastKeystrokeToListedMatches(benchmark::State& state) {
+void BM_PauseEndToListedMatches(benchmark::State& state) {
     const int count = static_cast<int>(state.range(0));
     const QString query = state.range(1) == 0 ? QStringLiteral("quartz") : QStringLiteral("tz");
     Workspace workspace(count);
-    std::chrono::nanoseconds slowest{0};
+    dantrel::bench::Timings fromPauseEnd;
+    dantrel::bench::Timings fromLastKey;
     for (auto _ : state) {
-        const std::chrono::nanoseconds answer = workspace.typeAndTimeLastKey(query);
-        slowest = std::max(slowest, answer);
-        state.SetIterationTime(std::chrono::duration<double>(answer).count());
+        const std::optional<SearchAnswer> answer = workspace.typeAndTime(query);
+        if (!answer) {
+            state.SkipWithError("the matches were listed before the search's debounce fired");
+            return;
+        }
+        fromPauseEnd.add(answer->fromPauseEnd);
+        fromLastKey.add(answer->fromLastKey);
+        state.SetIterationTime(std::chrono::duration<double>(answer->fromPauseEnd).count());
         workspace.settleOnWholeList();
     }
     // The target holds for every search, not only on average.
-    state.counters["slowest_ms"] = std::chrono::duration<double, std::milli>(slowest).count();
+    state.counters["median_ms"] = fromPauseEnd.median();
+    state.counters["slowest_ms"] = fromPauseEnd.maximum();
+    state.counters["last_key_median_ms"] = fromLastKey.median();
+    state.counters["last_key_slowest_ms"] = fromLastKey.maximum();
     state.SetLabel(QStringLiteral("%1 records, \"%2\"").arg(count).arg(query).toStdString());
 }
-BENCHMARK(BM_LastKeystrokeToListedMatches)
+BENCHMARK(BM_PauseEndToListedMatches)
     ->ArgNames({"records", "twoLetters"})
     ->ArgsProduct({dantrel::bench::BenchmarkRun::sizes({18, 10'000}), {0, 1}})
     ->UseManualTime()

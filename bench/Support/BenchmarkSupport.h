@@ -2,8 +2,8 @@
 
 // Helpers shared by the benchmark programs: running a command, a temporary
 // folder of one's own, pinning to one core, the peak resident size (measured
-// from a heap that holds nothing free) and the least and median of repeated
-// timings.
+// from a heap that holds nothing free) and the least, median and most of
+// repeated timings.
 
 #include <malloc.h>
 #include <sched.h>
@@ -123,15 +123,22 @@ public:
     void time(Work&& work) {
         const auto start = std::chrono::steady_clock::now();
         work();
-        const std::chrono::duration<double, std::milli> elapsed =
-            std::chrono::steady_clock::now() - start;
-        milliseconds_.push_back(elapsed.count());
+        add(std::chrono::steady_clock::now() - start);
+    }
+    // Keeps a time measured elsewhere.
+    void add(std::chrono::steady_clock::duration elapsed) {
+        milliseconds_.push_back(std::chrono::duration<double, std::milli>(elapsed).count());
     }
 
     double minimum() const {
         return milliseconds_.empty()
                    ? 0.0
                    : *std::min_element(milliseconds_.begin(), milliseconds_.end());
+    }
+    double maximum() const {
+        return milliseconds_.empty()
+                   ? 0.0
+                   : *std::max_element(milliseconds_.begin(), milliseconds_.end());
     }
     double median() const {
         if (milliseconds_.empty()) {

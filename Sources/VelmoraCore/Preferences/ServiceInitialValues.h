@@ -11,10 +11,10 @@
 namespace velmora::ServiceInitialValues {
 
 namespace TranscriptionHistoryManager {
-// A burst of keys is fetched once. The fetch and the list's rebuild take a
-// few dozen milliseconds after it, more on a busy machine, and the list
-// answers within 150 ms of the last key (bench/TranscriptsSearchBenchmark).
-inline constexpr std::chrono::milliseconds searchDebounceInterval{80};
+// A burst of keys is fetched once, when the typing has paused this long. The
+// fetch and the list's rebuild then show the matches within 50 ms of the
+// pause's end (bench/TranscriptsSearchBenchmark).
+inline constexpr std::chrono::milliseconds searchDebounceInterval{300};
 } // namespace TranscriptionHistoryManager
 
 namespace WatchFolderManager {

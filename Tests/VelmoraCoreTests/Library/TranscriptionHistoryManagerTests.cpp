@@ -4,7 +4,6 @@
 #include "VelmoraCore/Library/Data/DataManagementSupportBackup.h"
 #include "VelmoraCore/Library/Data/HistoryPersistenceRepairError.h"
 #include "VelmoraCore/Library/TranscriptionHistoryManager.h"
-#include "VelmoraCore/Preferences/ServiceInitialValues.h"
 #include "VelmoraCore/Presentation/FailedRecordMessage.h"
 #include "VelmoraCoreTests/Library/FaultyFileOperations.h"
 
@@ -165,7 +164,8 @@ TEST_F(TranscriptionHistoryManagerTest, TypingIsFetchedOnceAfterThePause) {
     add(QStringLiteral("Meet at the Café"), 1);
     add(QStringLiteral("nothing here"), 2, std::nullopt, std::nullopt,
         QStringLiteral("cafe in raw"));
-    const auto pause = ServiceInitialValues::TranscriptionHistoryManager::searchDebounceInterval;
+    // Each key starts the 0.3 s pause again; the query is fetched once it ends.
+    constexpr auto pause = 300ms;
     listChanges_ = 0;
     manager_->setSearchQuery(QStringLiteral("c"));
     clock_.advance(pause - 1ms);

@@ -11,7 +11,6 @@
 #include "Velmora/Views/Transcripts/TranscriptDetailView.h"
 #include "VelmoraCore/Engines/TranscriptionError.h"
 #include "VelmoraCore/Engines/Whisper/WhisperError.h"
-#include "VelmoraCore/Preferences/ServiceInitialValues.h"
 #include "VelmoraCore/Presentation/FailedRecordMessage.h"
 
 #include <QAbstractButton>
@@ -255,7 +254,12 @@ TEST_F(HistoryViewTest, TypingKeepsTheRowsUntilTheFetchAndTheNewRowsReadTheTarge
     EXPECT_EQ(newest, rows().first());
     EXPECT_EQ(readings, readingsBeforeTyping);
 
-    clock.advance(ServiceInitialValues::TranscriptionHistoryManager::searchDebounceInterval);
+    clock.advance(299ms);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(newest, rows().first()) << "the search waits 0.3 s after the last key";
+    EXPECT_EQ(rows().size(), 6);
+
+    clock.advance(1ms);
     ASSERT_TRUE(runEventLoopUntil([&] { return rows().size() == 3; }));
     for (HistoryRow* row : rows()) {
         EXPECT_TRUE(row->inputs().record.text.startsWith("Road trip"))
