@@ -34,11 +34,6 @@ AppStatusItemPresentation AppStatusItemPresentation::forState(const RecordingSta
         return {QStringLiteral("checkmark.circle.fill"), VLColor::success(),
                 QStringLiteral("Transcription complete")};
     case RecordingState::Case::error:
-        if (state.failure() && state.failure()->isSetupRequest()) {
-            return {QStringLiteral("exclamationmark.circle"), VLColor::warning(),
-                    AppBranding::displayName + QStringLiteral(" - ") +
-                        RecordingFailure::setupRequestTitle};
-        }
         break;
     }
     return {QStringLiteral("exclamationmark.circle"), VLColor::error(),

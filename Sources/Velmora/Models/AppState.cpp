@@ -25,11 +25,17 @@ QDateTime AppState::now() const {
 // Published values
 
 void AppState::setRecordingState(RecordingState state) {
+    publishRecordingState(std::move(state), true);
+}
+
+void AppState::showEngineRefusal(RecordingFailure failure) {
+    // The readiness already says what to set up; nothing was recorded.
+    publishRecordingState(RecordingState::error(std::move(failure)), false);
+}
+
+void AppState::publishRecordingState(RecordingState state, bool keepsFailure) {
     const bool settled = state.isSettled();
-    // A start refused for want of an engine is no failure to keep: the
-    // readiness already says what to set up.
-    if (state.stateCase() == RecordingState::Case::error && state.failure() &&
-        !state.failure()->isSetupRequest()) {
+    if (keepsFailure && state.stateCase() == RecordingState::Case::error && state.failure()) {
         publish(lastFailure_, std::optional<RecordingFailure>(*state.failure()),
                 &AppState::lastFailureChanged);
     } else if (state.stateCase() == RecordingState::Case::complete) {

@@ -141,6 +141,9 @@ public:
     // complete and error also clear engineFallbackNotice, and idle
     // interruptionNote. An error becomes lastFailure; complete clears it.
     void setRecordingState(RecordingState state);
+    // A start refused because no engine can transcribe, shown as the error
+    // state with `failure`: no take failed, so lastFailure stays as it was.
+    void showEngineRefusal(RecordingFailure failure);
     // The failure of the last take (or file job) that failed, kept after
     // the pill has gone until a take succeeds or the user dismisses it.
     const std::optional<RecordingFailure>& lastFailure() const { return lastFailure_; }
@@ -395,6 +398,10 @@ private:
     // The services and the use cases, with the ports that tie them to this
     // state.
     struct Parts;
+
+    // setRecordingState, where an error becomes lastFailure only when it
+    // keepsFailure.
+    void publishRecordingState(RecordingState state, bool keepsFailure);
 
     // Stores a published value and announces it.
     template <typename Value>

@@ -139,6 +139,12 @@ AppState::Parts::makeDictationRecording(Environment::AudioCaptureFactory makeAud
                     state->setRecordingState(std::move(recording));
                 }
             },
+        .engineRefusal =
+            [state](RecordingFailure failure) {
+                if (state) {
+                    state->showEngineRefusal(std::move(failure));
+                }
+            },
         .levels =
             [state](float level, std::vector<float> levels) {
                 if (state) {

@@ -111,7 +111,7 @@ bool DictationRecording::refuseStartIfNeeded() {
     }
     if (const std::optional<RecordingFailure> missingModel = LocalModelRecordingPreflight::failure(
             backend, ports_.whisperReadiness(), ports_.parakeetModelDownloaded())) {
-        show(RecordingState::error(*missingModel));
+        listener_.engineRefusal(*missingModel);
         return true;
     }
     if (isCloud(backend) && !ports_.isNetworkAvailable()) {
@@ -121,8 +121,7 @@ bool DictationRecording::refuseStartIfNeeded() {
     const std::optional<CloudProvider> provider = cloudProvider(backend);
     if (provider && !ports_.hasAPIKey(*provider)) {
         if (!ports_.prepareLocalFallback()) {
-            show(RecordingState::error(RecordingFailure::voiceEngineRequired(
-                RecordingFailure::missingAPIKey(toRawValue(*provider)))));
+            listener_.engineRefusal(RecordingFailure::missingAPIKey(toRawValue(*provider)));
             return true;
         }
         qCCritical(lcDictationRecording, "Missing API key for %s; switching to Local backend",

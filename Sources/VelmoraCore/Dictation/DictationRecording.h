@@ -143,6 +143,10 @@ public:
     // What the take tells its owner.
     struct Listener {
         std::function<void(RecordingState)> recordingState;
+        // A start refused because no engine can transcribe (no usable local
+        // model, or a vanished key with no local engine ready): shown as the
+        // error state, though nothing was recorded and no take failed.
+        std::function<void(RecordingFailure)> engineRefusal;
         std::function<void(float level, std::vector<float> levels)> levels;
         // The meter back to silence, at its current length.
         std::function<void()> levelsSilenced;

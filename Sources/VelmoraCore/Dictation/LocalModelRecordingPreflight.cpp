@@ -7,11 +7,11 @@ namespace velmora::LocalModelRecordingPreflight {
 std::optional<RecordingFailure>
 failure(TranscriptionBackend backend, const DictationEngineReadiness& whisper, bool parakeetReady) {
     if (backend == TranscriptionBackend::parakeet && !parakeetReady) {
-        return RecordingFailure::voiceEngineRequired(RecordingFailure::from(
-            std::make_exception_ptr(TranscriptionError::parakeetModelNotDownloaded())));
+        return RecordingFailure::from(
+            std::make_exception_ptr(TranscriptionError::parakeetModelNotDownloaded()));
     }
     if (backend == TranscriptionBackend::whisperLocal && !whisper.canTranscribe()) {
-        return RecordingFailure::voiceEngineRequired(whisper.detail());
+        return RecordingFailure::localModelRequired();
     }
     return std::nullopt;
 }

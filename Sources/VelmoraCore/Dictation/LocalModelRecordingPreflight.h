@@ -10,10 +10,10 @@
 // there and loads.
 namespace velmora::LocalModelRecordingPreflight {
 
-// Parakeet without a ready model, or Whisper whose readiness says it cannot
-// transcribe (no model, one still downloading, one that would not load): a
-// request to set up a voice engine, in the words of what is missing;
-// otherwise none.
+// Parakeet without a ready model: the failure that asks for its download.
+// Whisper whose readiness says it cannot transcribe (no model, one still
+// downloading, one that would not load): a local model is required.
+// Otherwise none.
 std::optional<RecordingFailure>
 failure(TranscriptionBackend backend, const DictationEngineReadiness& whisper, bool parakeetReady);
 

@@ -216,14 +216,6 @@ RecordingFailure RecordingFailure::commandModeNeedsAIProvider() {
     return RecordingFailure(Kind::commandModeNeedsAIProvider, std::nullopt, std::nullopt);
 }
 
-RecordingFailure RecordingFailure::voiceEngineRequired(QString message) {
-    return RecordingFailure(Kind::voiceEngineRequired, std::move(message), openDictationSettings());
-}
-
-RecordingFailure RecordingFailure::voiceEngineRequired(const RecordingFailure& cause) {
-    return RecordingFailure(Kind::voiceEngineRequired, cause.message(), cause.recoveryAction());
-}
-
 RecordingFailure RecordingFailure::from(std::exception_ptr error) {
     try {
         if (error) {
@@ -317,7 +309,6 @@ QString RecordingFailure::message() const {
     case Kind::resumeFailed:
         return QStringLiteral("Failed to resume recording: ") + text;
     case Kind::generic:
-    case Kind::voiceEngineRequired:
         return text;
     case Kind::microphonePermissionRequired:
         return QStringLiteral("Microphone access is required before ") + product +
@@ -359,7 +350,6 @@ std::optional<RecordingRecoveryAction> RecordingFailure::recoveryAction() const 
         }
         return std::nullopt;
     case Kind::generic:
-    case Kind::voiceEngineRequired:
         return genericAction_;
     case Kind::microphonePermissionRequired:
         return settingsAction("Open Permissions", SettingsWindowTab::advanced);

@@ -28,10 +28,6 @@ public:
         noAudioRecorded,
         noSpeechDetected,
         commandModeNeedsAIProvider,
-        // A start refused because no engine can transcribe: nothing was
-        // recorded and nothing failed; the user has a voice engine to set
-        // up first.
-        voiceEngineRequired,
     };
 
     static RecordingFailure missingAPIKey(QString providerName);
@@ -51,12 +47,6 @@ public:
     static RecordingFailure noAudioRecorded();
     static RecordingFailure noSpeechDetected();
     static RecordingFailure commandModeNeedsAIProvider();
-    // No engine can transcribe: `message` says what is missing, and the
-    // fix opens the Dictation settings.
-    static RecordingFailure voiceEngineRequired(QString message);
-    // No engine can transcribe, for the reason `cause` gives in its words
-    // and with its action.
-    static RecordingFailure voiceEngineRequired(const RecordingFailure& cause);
 
     // The failure the user sees for an error that an operation threw, by
     // fixed rules for recorded-audio validation, engine and enhancement
@@ -74,13 +64,6 @@ public:
     // The carried text: the provider name, profile name, detail, seconds
     // heard or generic message; none for the kinds that carry nothing.
     const std::optional<QString>& carriedText() const { return text_; }
-    // A start refused before anything was recorded because no engine can
-    // transcribe: a request to set one up, not a failure, so nothing offers
-    // to retry it.
-    bool isSetupRequest() const { return kind_ == Kind::voiceEngineRequired; }
-    // What a setup request is titled wherever it is shown.
-    static inline const QString setupRequestTitle =
-        QStringLiteral("Set up a voice engine to dictate");
 
     QString message() const;
     std::optional<RecordingRecoveryAction> recoveryAction() const;
@@ -102,7 +85,7 @@ private:
 
     Kind kind_;
     std::optional<QString> text_;
-    // The carried action of generic and voiceEngineRequired.
+    // The carried action of generic.
     std::optional<RecordingRecoveryAction> genericAction_;
     std::optional<QString> technicalDetail_;
 };

@@ -79,11 +79,6 @@ TEST(RecordingFailureTests, EveryKindHasItsMessageAndRecoveryAction) {
          "Command mode needs a configured AI provider. Add one in AI & Modes to keep voice "
          "actions available.",
          openAIModes},
-        {"no engine to dictate with", RecordingFailure::voiceEngineRequired("Nothing yet."),
-         "Nothing yet.", openDictation},
-        {"no engine, for a cause",
-         RecordingFailure::voiceEngineRequired(RecordingFailure::missingAPIKey("Groq")),
-         "No API key for Groq. Add one in AI & Modes or switch to a local engine.", openAIModes},
     };
     for (const PresentationCase& testCase : cases) {
         SCOPED_TRACE(testCase.name);

@@ -29,10 +29,8 @@ TEST(AppStatusItemPresentationTest, EachStateHasItsSymbolTintAndTooltip) {
          {"checkmark.circle.fill", VLColor::success(), "Transcription complete"}},
         {RecordingState::error(RecordingFailure::noSpeechDetected()),
          {"exclamationmark.circle", VLColor::error(), "Dantrel - Error occurred"}},
-        // A start refused for want of an engine is no error.
-        {RecordingState::error(RecordingFailure::voiceEngineRequired(QStringLiteral("No model."))),
-         {"exclamationmark.circle", VLColor::warning(),
-          "Dantrel - Set up a voice engine to dictate"}},
+        {RecordingState::error(RecordingFailure::localModelRequired()),
+         {"exclamationmark.circle", VLColor::error(), "Dantrel - Error occurred"}},
     };
     for (const Case& test : cases) {
         const AppStatusItemPresentation presentation =

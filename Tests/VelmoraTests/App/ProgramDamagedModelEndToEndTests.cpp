@@ -4,7 +4,7 @@
 // the pill, the transcripts row and detail, and the home; the pill's action
 // lands on the model's row in Setup, marked as one that would not load, with
 // Download again and Delete. The file's path stays folded away. From then on
-// the hotkey records nothing and asks for a voice engine.
+// the hotkey records nothing: the start is refused for want of a local model.
 
 #include "App/AppDelegateTestLaunch.h"
 #include "Services/PrivateDisplayRerun.h"
@@ -257,16 +257,17 @@ TEST_F(ProgramDamagedModelEndToEndTest, TheFailureReadsTheSameEverywhereAndLeads
         dantrel::test::saveScreenshot(window, QStringLiteral("program-damaged-model-setup-row")));
 
     // Now that the program knows the model would not load, the hotkey
-    // records nothing and asks for a voice engine instead of failing again.
+    // records nothing: the start is refused for want of a local model.
     AppState& state = delegate->appState();
     state.setRecordingState(RecordingState::idle());
     const int records = static_cast<int>(harness.storedRecords().size());
     delegate->toggleRecording();
-    ASSERT_EQ(state.recordingState().stateCase(), RecordingState::Case::error);
-    EXPECT_TRUE(state.recordingState().failure()->isSetupRequest());
+    ASSERT_EQ(state.recordingState(),
+              RecordingState::error(RecordingFailure::localModelRequired()));
     ASSERT_TRUE(runEventLoopUntil([&] { return pillController->window()->isVisible(); }));
-    EXPECT_EQ(card->titleLabel()->text(), QStringLiteral("Set up a voice engine to dictate"));
-    EXPECT_FALSE(card->retryButton()->isVisibleTo(card));
+    EXPECT_EQ(card->titleLabel()->text(), QStringLiteral("Transcription Failed"));
+    EXPECT_EQ(card->message()->fullText(), RecordingFailure::localModelRequired().message());
+    EXPECT_TRUE(card->retryButton()->isVisibleTo(card));
     settle();
     EXPECT_FALSE(harness.hardware->isRunning());
     EXPECT_EQ(static_cast<int>(harness.storedRecords().size()), records);

@@ -504,10 +504,10 @@ TEST(LocalModelRecordingPreflightTest, OnlyAMissingLocalModelStopsAStart) {
         .engineName = QStringLiteral("Whisper"),
     };
     EXPECT_EQ(failure(Backend::parakeet, ready, false),
-              RecordingFailure::voiceEngineRequired(RecordingFailure::from(
-                  std::make_exception_ptr(TranscriptionError::parakeetModelNotDownloaded()))));
+              RecordingFailure::from(
+                  std::make_exception_ptr(TranscriptionError::parakeetModelNotDownloaded())));
     EXPECT_EQ(failure(Backend::whisperLocal, damaged, true),
-              RecordingFailure::voiceEngineRequired(damaged.detail()));
+              RecordingFailure::localModelRequired());
     EXPECT_EQ(failure(Backend::whisperLocal, ready, false), std::nullopt);
     EXPECT_EQ(failure(Backend::parakeet, damaged, true), std::nullopt);
     EXPECT_EQ(failure(Backend::cloudGroq, damaged, false), std::nullopt);

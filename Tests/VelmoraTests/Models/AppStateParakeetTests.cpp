@@ -204,9 +204,8 @@ TEST_F(AppStateParakeetTest, ADeletedModelFolderNeverStartsAParakeetDictation) {
     EXPECT_EQ(state().selectedBackend(), Backend::parakeet);
     const std::optional<RecordingFailure> failure = state().recordingState().failure();
     ASSERT_TRUE(failure.has_value());
-    EXPECT_EQ(*failure,
-              RecordingFailure::voiceEngineRequired(RecordingFailure::from(
-                  std::make_exception_ptr(TranscriptionError::parakeetModelNotDownloaded()))));
+    EXPECT_EQ(*failure, RecordingFailure::from(std::make_exception_ptr(
+                            TranscriptionError::parakeetModelNotDownloaded())));
     ASSERT_TRUE(failure->recoveryAction().has_value());
     EXPECT_EQ(failure->recoveryAction()->title, QStringLiteral("Open Speech Engine"));
 }
@@ -292,8 +291,8 @@ TEST_F(AppStateParakeetTest, ACorruptModelWithTheHubOutOfReachEndsInTheDownloadA
     test::AppStateHarness::settle();
     state().startRecording();
     EXPECT_EQ(state().recordingState(),
-              RecordingState::error(RecordingFailure::voiceEngineRequired(RecordingFailure::from(
-                  std::make_exception_ptr(TranscriptionError::parakeetModelNotDownloaded())))));
+              RecordingState::error(RecordingFailure::from(
+                  std::make_exception_ptr(TranscriptionError::parakeetModelNotDownloaded()))));
 }
 
 } // namespace appStateParakeetTests

@@ -89,33 +89,40 @@ TEST_F(AppStateRecordingStartTest, AStartDuringADictationChangesNothing) {
     }
 }
 
-TEST(AppStateNoEngineStartTest, WithNoEngineThatCanTranscribeNothingIsRecordedAndSetUpIsAsked) {
+// Whether nothing was started: no sound, no microphone, no start-up, and the
+// home's last failure left as it was.
+void expectNothingStarted(test::AppStateHarness& harness, AppState& state,
+                          const std::optional<RecordingFailure>& earlierFailure) {
+    EXPECT_TRUE(harness.sounds.empty());
+    test::AppStateHarness::settle();
+    EXPECT_EQ(harness.hardware->enginesMade, 0);
+    EXPECT_FALSE(harness.hardware->isRunning());
+    EXPECT_FALSE(state.recording().recordingStartupTask().has_value());
+    EXPECT_EQ(state.lastFailure(), earlierFailure);
+}
+
+TEST(AppStateNoEngineStartTest, WithoutAUsableLocalModelNothingIsRecordedAndAModelIsRequired) {
     const QString small = QStringLiteral("ggml-small");
     struct Example {
         const char* name;
         TranscriptionEnginePreference preference;
         // Places the files and keys before the state is made.
         std::function<void(test::AppStateHarness&)> arrange;
-        QString message;
-        QString fix;
     };
     const Example examples[] = {
-        {"no model at all", TranscriptionEnginePreference::automatic, [](test::AppStateHarness&) {},
-         QStringLiteral("Nothing can be transcribed until a speech model is on this computer. "
-                        "Download Small (466 MB) to dictate, also offline."),
-         QStringLiteral("Open Dictation Settings")},
+        {"no model at all", TranscriptionEnginePreference::automatic,
+         [](test::AppStateHarness&) {
+         }},
         {"only a model that would not load", TranscriptionEnginePreference::automatic,
-         [&](test::AppStateHarness& harness) { harness.placeBrokenModel(small); },
-         QStringLiteral("The downloaded file of Small is damaged, so nothing can be "
-                        "transcribed. Download it again."),
-         QStringLiteral("Open Dictation Settings")},
+         [&](test::AppStateHarness& harness) {
+             harness.placeBrokenModel(small);
+         }},
         // Without its key the cloud engine gives way to the local one, which
         // cannot transcribe either.
         {"a cloud engine without its key, and a damaged model", TranscriptionEnginePreference::groq,
-         [&](test::AppStateHarness& harness) { harness.placeBrokenModel(small); },
-         QStringLiteral("The downloaded file of Small is damaged, so nothing can be "
-                        "transcribed. Download it again."),
-         QStringLiteral("Open Dictation Settings")},
+         [&](test::AppStateHarness& harness) {
+             harness.placeBrokenModel(small);
+         }},
     };
     for (const Example& example : examples) {
         SCOPED_TRACE(example.name);
@@ -135,20 +142,47 @@ TEST(AppStateNoEngineStartTest, WithNoEngineThatCanTranscribeNothingIsRecordedAn
 
         state.startRecording();
 
-        ASSERT_EQ(state.recordingState().stateCase(), Case::error);
-        const RecordingFailure shown = *state.recordingState().failure();
-        EXPECT_TRUE(shown.isSetupRequest());
-        EXPECT_EQ(shown.message(), example.message);
-        ASSERT_TRUE(shown.recoveryAction().has_value());
-        EXPECT_EQ(shown.recoveryAction()->title, example.fix);
-        // Nothing started: no sound, no microphone, no take, no failure kept.
-        EXPECT_TRUE(harness.sounds.empty());
-        test::AppStateHarness::settle();
-        EXPECT_EQ(harness.hardware->enginesMade, 0);
-        EXPECT_FALSE(harness.hardware->isRunning());
-        EXPECT_FALSE(state.recording().recordingStartupTask().has_value());
-        EXPECT_EQ(state.lastFailure(), earlier);
+        EXPECT_EQ(state.selectedBackend(), TranscriptionBackend::whisperLocal);
+        ASSERT_EQ(state.recordingState(),
+                  RecordingState::error(RecordingFailure::localModelRequired()));
+        EXPECT_EQ(state.recordingState().failure()->message(),
+                  QStringLiteral("Download a local voice quality profile so Dantrel has a "
+                                 "whisper.cpp fallback ready."));
+        expectNothingStarted(harness, state, earlier);
     }
+}
+
+TEST(AppStateNoEngineStartTest, AKeyGoneAfterTheEngineWasChosenWithNoLocalEngineNamesTheProvider) {
+    test::AppStateHarness harness;
+    harness.storeKey(CloudProvider::groq);
+    // The keyring answers the engine's choice, then loses the key.
+    auto readsSinceArmed = std::make_shared<std::optional<int>>();
+    harness.keychain.copyMatching = [read = harness.keychain.copyMatching,
+                                     readsSinceArmed](const KeychainClient::Query& query,
+                                                      std::optional<QByteArray>& result) {
+        if (*readsSinceArmed && (**readsSinceArmed)++ >= 1) {
+            result.reset();
+            return KeychainClient::itemNotFound;
+        }
+        return read(query, result);
+    };
+    harness.apiKeys.emplace(harness.keychain, harness.preferences);
+    AppState& state = harness.makeState();
+    test::AppStateHarness::settle();
+    state.setEnginePreference(TranscriptionEnginePreference::groq);
+    ASSERT_EQ(state.selectedBackend(), TranscriptionBackend::cloudGroq);
+    const std::optional<RecordingFailure> earlier = state.lastFailure();
+
+    *readsSinceArmed = 0;
+    state.startRecording();
+
+    ASSERT_EQ(state.recordingState(),
+              RecordingState::error(RecordingFailure::missingAPIKey(QStringLiteral("Groq"))));
+    EXPECT_EQ(state.recordingState().failure()->message(),
+              QStringLiteral("No API key for Groq. Add one in AI & Modes or switch to a local "
+                             "engine."));
+    EXPECT_FALSE(state.engineFallbackNotice().has_value());
+    expectNothingStarted(harness, state, earlier);
 }
 
 TEST_F(AppStateRecordingStartTest, ACloudEngineWithoutNetworkIsRefused) {

@@ -24,9 +24,6 @@ RecordingPillAccessibilityActions::actions(const RecordingState& state,
                 {QStringLiteral("Open Transcripts"), Handler::openTranscripts},
                 {QStringLiteral("Dismiss recording display"), Handler::dismiss}};
     case RecordingState::Case::error:
-        if (state.failure() && state.failure()->isSetupRequest()) {
-            return {{QStringLiteral("Dismiss recording display"), Handler::dismiss}};
-        }
         return {{QStringLiteral("Retry recording"), Handler::retry},
                 {QStringLiteral("Dismiss recording display"), Handler::dismiss}};
     }

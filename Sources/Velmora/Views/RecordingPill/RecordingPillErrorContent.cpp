@@ -22,6 +22,12 @@ bool isNoSpeech(const RecordingFailure& failure) {
     return failure.kind() == RecordingFailure::Kind::noSpeechDetected;
 }
 
+// A button's text as written: an ampersand ("Open AI & Modes") is no
+// mnemonic.
+QString literalButtonText(QString text) {
+    return text.replace(u'&', QStringLiteral("&&"));
+}
+
 } // namespace
 
 RecordingPillErrorContent::RecordingPillErrorContent(RecordingDisplayStyle style,
@@ -94,25 +100,16 @@ RecordingPillErrorContent::RecordingPillErrorContent(RecordingDisplayStyle style
 }
 
 QString RecordingPillErrorContent::headerSymbol(const RecordingFailure& failure) {
-    if (failure.isSetupRequest()) {
-        return QStringLiteral("arrow.down.circle.fill");
-    }
     return isNoSpeech(failure) ? QStringLiteral("waveform.badge.minus")
                                : QStringLiteral("exclamationmark.triangle.fill");
 }
 
 QString RecordingPillErrorContent::headerTitle(const RecordingFailure& failure) {
-    if (failure.isSetupRequest()) {
-        return RecordingFailure::setupRequestTitle;
-    }
     return isNoSpeech(failure) ? QStringLiteral("No speech detected")
                                : QStringLiteral("Transcription Failed");
 }
 
 const QColor& RecordingPillErrorContent::headerColor(const RecordingFailure& failure) {
-    if (failure.isSetupRequest()) {
-        return VLColor::warning();
-    }
     return isNoSpeech(failure) ? VLColor::textTertiary() : VLColor::error();
 }
 
@@ -127,9 +124,7 @@ void RecordingPillErrorContent::setFailure(const RecordingFailure& failure) {
     message_->setFullText(failure.message());
     const std::optional<RecordingRecoveryAction> action = failure.recoveryAction();
     recovery_->setVisible(action.has_value());
-    recovery_->setText(action ? action->title : QString());
-    // Starting again cannot help until the engine is set up.
-    retry_->setVisible(!failure.isSetupRequest());
+    recovery_->setText(action ? literalButtonText(action->title) : QString());
 }
 
 } // namespace velmora

@@ -21,8 +21,7 @@ class VLTruncatedText;
 
 // The pill after a failed dictation, in either style: what went wrong, the
 // failure's explanation, a link to where it can be fixed (when the failure
-// names one), Retry and a close button. A start refused because no engine
-// can transcribe asks to set one up instead, with its fix and no Retry.
+// names one), Retry and a close button.
 class RecordingPillErrorContent final : public QWidget {
     Q_OBJECT
 

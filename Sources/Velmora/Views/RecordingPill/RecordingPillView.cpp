@@ -362,9 +362,6 @@ QColor RecordingPillView::borderColor() const {
             state.failure()->kind() == RecordingFailure::Kind::noSpeechDetected) {
             return VLColor::withOpacity(VLColor::pillBorder(), 0.5);
         }
-        if (state.failure() && state.failure()->isSetupRequest()) {
-            return VLColor::withOpacity(VLColor::warning(), 0.2);
-        }
         return VLColor::withOpacity(VLColor::error(), 0.2);
     }
     return VLColor::withOpacity(VLColor::pillBorder(), 0.5);

@@ -100,7 +100,7 @@ QString DictationEngineReadiness::headline() const {
     case State::ready:
         return QStringLiteral("Ready to capture your voice");
     case State::noModel:
-        return QStringLiteral("Choose a Whisper model");
+        return noModelHeadline;
     case State::modelDownloading:
         return QStringLiteral("Downloading ") + modelName(model) + QStringLiteral("…");
     case State::modelDamaged:
@@ -120,9 +120,7 @@ QString DictationEngineReadiness::detail() const {
                                                          "start dictating.")
                      : engineName + QStringLiteral(" is set up and can transcribe now.");
     case State::noModel:
-        return QStringLiteral("Nothing can be transcribed until a speech model is on this "
-                              "computer. Download ") +
-               modelNameWithSize(model) + QStringLiteral(" to dictate, also offline.");
+        return noModelDetail;
     case State::modelDownloading:
         return QStringLiteral("Dictation can start once ") + modelName(model) +
                QStringLiteral(" has downloaded (") + QString::number(percent(downloadFraction)) +

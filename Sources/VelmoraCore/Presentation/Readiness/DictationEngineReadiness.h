@@ -73,6 +73,12 @@ struct DictationEngineReadiness {
     QString headline() const;
     // A sentence saying why and what fixes it.
     QString detail() const;
+    // The words of noModel, which the workspace readiness says as well for
+    // a local engine without a usable model.
+    static inline const QString noModelHeadline = QStringLiteral("Choose a Whisper model");
+    static inline const QString noModelDetail =
+        QStringLiteral("Download one Whisper model so dictation can start instantly without "
+                       "asking you to switch engines.");
     // The fixing action's button title ("Download Small (466 MB)", for a
     // damaged model "Download again", which replaces its file); empty when
     // nothing is to be done (ready, downloading).

@@ -53,10 +53,8 @@ WorkspaceReadiness WorkspaceReadiness::evaluate(const Inputs& inputs) {
     }
     if (!inputs.engine && inputs.selectedBackendIsLocal &&
         inputs.selectedBackendRequiresLocalModel && !inputs.hasUsableLocalModel) {
-        return make(State::localModelRequired(), QStringLiteral("Choose a Whisper model"),
-                    QStringLiteral("Download one Whisper model so dictation can start instantly "
-                                   "without asking you to switch engines."),
-                    true);
+        return make(State::localModelRequired(), DictationEngineReadiness::noModelHeadline,
+                    DictationEngineReadiness::noModelDetail, true);
     }
     if (inputs.installContext.shouldWarnAboutPermissionResets()) {
         return make(State::installWarning(), QStringLiteral("Use the installed app"),

@@ -166,17 +166,12 @@ TEST(DictationEngineReadinessTest, EveryReadinessTextFollowsTheOneEngineState) {
         }
 
         // The hotkey's start is refused exactly when Whisper cannot
-        // transcribe, in the readiness's words and with no failure's title.
+        // transcribe: a local model is required.
         if (example.backend == TranscriptionBackend::whisperLocal) {
             const std::optional<RecordingFailure> refusal =
                 LocalModelRecordingPreflight::failure(example.backend, engine, true);
-            ASSERT_EQ(refusal.has_value(), !ready);
-            if (refusal) {
-                EXPECT_TRUE(refusal->isSetupRequest());
-                EXPECT_EQ(refusal->message(), engine.detail());
-                EXPECT_EQ(refusal->recoveryAction()->title,
-                          QStringLiteral("Open Dictation Settings"));
-            }
+            EXPECT_EQ(refusal,
+                      ready ? std::nullopt : std::optional(RecordingFailure::localModelRequired()));
         }
 
         // The diagnostics never call a model downloaded that is not there,
@@ -205,14 +200,19 @@ TEST(DictationEngineReadinessTest, EveryReadinessTextFollowsTheOneEngineState) {
     }
 }
 
-TEST(DictationEngineReadinessTest, TheNoModelSentenceNamesTheRecommendedModelAndItsSize) {
+// The sentence asks for a Whisper model; the fix offers the recommended one,
+// with its size.
+TEST(DictationEngineReadinessTest, NoModelAsksForAWhisperModelAndOffersTheRecommendedOne) {
     DictationReadinessSources sources = sourcesFor(TranscriptionBackend::whisperLocal);
     const DictationEngineReadiness engine = sources.engineReadiness();
     ASSERT_TRUE(engine.model.has_value());
     EXPECT_EQ(engine.model->id, WhisperModelCatalog::recommendedFirstModel().id);
-    EXPECT_TRUE(engine.detail().contains(
-        WhisperModelCatalog::nameWithSize(WhisperModelCatalog::recommendedFirstModel())));
+    EXPECT_EQ(engine.detail(),
+              QStringLiteral("Download one Whisper model so dictation can start instantly "
+                             "without asking you to switch engines."));
     EXPECT_EQ(engine.fix(), DictationEngineReadiness::Fix::downloadModel);
+    EXPECT_TRUE(engine.fixTitle().contains(
+        WhisperModelCatalog::nameWithSize(WhisperModelCatalog::recommendedFirstModel())));
 }
 
 } // namespace dictationEngineReadinessTests

@@ -1,3 +1,4 @@
+#include "VelmoraCore/Engines/Whisper/WhisperModelCatalog.h"
 #include "VelmoraCore/Permissions/PermissionExperienceCopy.h"
 #include "VelmoraCore/Presentation/Readiness/WorkspaceReadiness.h"
 
@@ -147,6 +148,42 @@ TEST(WorkspaceReadinessTests, EachBlockerExplainsItself) {
     inputs.installContext = adHocSignedCopy;
     EXPECT_EQ(WorkspaceReadiness::evaluate(inputs).detail,
               adHocSignedCopy.manualPermissionSetupMessage());
+}
+
+// The program hands in the engine's own verdict: a local engine with no model
+// reads as every local engine without its model does; a model on its way or
+// one that would not load is told in the engine's words.
+TEST(WorkspaceReadinessTests, TheEngineVerdictOfALocalEngineWithoutAModelAsksForAWhisperModel) {
+    const WhisperModel small = *WhisperModelCatalog::model(QStringLiteral("ggml-small"));
+    DictationEngineReadiness::Inputs local{.selectedBackend = TranscriptionBackend::whisperLocal,
+                                           .recommendedModel = small};
+    WorkspaceReadiness::Inputs inputs = readyInputs();
+    inputs.hasUsableLocalModel = false;
+    inputs.engine = DictationEngineReadiness::evaluate(local);
+    const WorkspaceReadiness noModel = WorkspaceReadiness::evaluate(inputs);
+    EXPECT_EQ(noModel.state, WorkspaceReadiness::State::localModelRequired());
+    EXPECT_EQ(noModel.headline, "Choose a Whisper model");
+    EXPECT_EQ(noModel.detail, "Download one Whisper model so dictation can start instantly "
+                              "without asking you to switch engines.");
+    EXPECT_TRUE(noModel.needsAttention);
+    inputs.engine.reset();
+    EXPECT_EQ(WorkspaceReadiness::evaluate(inputs).detail, noModel.detail);
+
+    local.downloadProgress = {{small.id, 0.4}};
+    inputs.engine = DictationEngineReadiness::evaluate(local);
+    const WorkspaceReadiness downloading = WorkspaceReadiness::evaluate(inputs);
+    EXPECT_EQ(downloading.state, WorkspaceReadiness::State::localModelRequired());
+    EXPECT_EQ(downloading.detail, "Dictation can start once Small has downloaded (40%).");
+
+    local = {.selectedBackend = TranscriptionBackend::whisperLocal,
+             .downloadedModels = {small},
+             .damagedModelIds = {small.id}};
+    inputs.engine = DictationEngineReadiness::evaluate(local);
+    const WorkspaceReadiness damaged = WorkspaceReadiness::evaluate(inputs);
+    EXPECT_EQ(damaged.state, WorkspaceReadiness::State::localModelRequired());
+    EXPECT_EQ(damaged.headline, "Small would not load");
+    EXPECT_EQ(damaged.detail, "The downloaded file of Small is damaged, so nothing can be "
+                              "transcribed. Download it again.");
 }
 
 TEST(WorkspaceReadinessTests, StatesCompareTheirMissingPermissions) {

@@ -345,7 +345,10 @@ TEST_F(OnboardingEngineStepTest, OfflineTheStepOffersRetryAndSkipAndTheRunFinish
     const auto* ready = view->findChild<OnboardingReadyStep*>();
     ASSERT_NE(ready, nullptr);
     EXPECT_EQ(ready->header().title().text(), QStringLiteral("Nothing can transcribe yet"));
-    EXPECT_TRUE(ready->header().body()->text().contains(QStringLiteral("Small (466 MB)")));
+    EXPECT_TRUE(ready->header().body()->text().startsWith(
+        QStringLiteral("Download one Whisper model so dictation can start instantly without "
+                       "asking you to switch engines. This computer cannot reach the model hub "
+                       "now")));
     EXPECT_FALSE(shown("onboardingModelTip"));
     EXPECT_EQ(primaryLabel(), QStringLiteral("Finish without an engine"));
     pressPrimary();

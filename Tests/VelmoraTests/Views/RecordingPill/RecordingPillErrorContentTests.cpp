@@ -1,11 +1,13 @@
 #include "Design/ComponentTestSupport.h"
 #include "Models/AppStateHarness.h"
 #include "Support/WidgetScreenshot.h"
+#include "Velmora/Design/VLColor.h"
 #include "Velmora/Design/VLLabel.h"
 #include "Velmora/Design/VLTruncatedText.h"
 #include "Velmora/Views/RecordingPill/RecordingPillDismissButton.h"
 #include "Velmora/Views/RecordingPill/RecordingPillErrorContent.h"
 #include "Velmora/Views/RecordingPill/RecordingPillView.h"
+#include "VelmoraCore/Engines/TranscriptionError.h"
 
 #include <QApplication>
 #include <QLayout>
@@ -65,6 +67,7 @@ TEST_P(RecordingPillErrorContentTests, EachFailureShowsItsHeaderAndRecovery) {
         const char* symbol;
         const char* recovery; // nullptr: no recovery button
         std::optional<SettingsWindowTab> settingsTab;
+        const char* screenshot = nullptr;
     };
     const Case cases[] = {
         {RecordingFailure::noSpeechDetected(), "No speech detected", "waveform.badge.minus",
@@ -78,6 +81,16 @@ TEST_P(RecordingPillErrorContentTests, EachFailureShowsItsHeaderAndRecovery) {
          "exclamationmark.triangle.fill", nullptr, std::nullopt},
         {RecordingFailure::microphonePermissionRequired(), "Transcription Failed",
          "exclamationmark.triangle.fill", "Open Permissions", SettingsWindowTab::advanced},
+        // The refusals of a start that has no engine to transcribe with.
+        {RecordingFailure::localModelRequired(), "Transcription Failed",
+         "exclamationmark.triangle.fill", "Open Dictation Settings", SettingsWindowTab::voiceSetup},
+        {RecordingFailure::missingAPIKey(QStringLiteral("Groq")), "Transcription Failed",
+         "exclamationmark.triangle.fill", "Open AI & Modes", SettingsWindowTab::aiModes,
+         "error-missing-key"},
+        {RecordingFailure::from(
+             std::make_exception_ptr(TranscriptionError::parakeetModelNotDownloaded())),
+         "Transcription Failed", "exclamationmark.triangle.fill", "Open Speech Engine",
+         SettingsWindowTab::voiceSetup, "error-parakeet-model"},
     };
     for (const Case& example : cases) {
         SCOPED_TRACE(example.failure.message().toStdString());
@@ -87,12 +100,27 @@ TEST_P(RecordingPillErrorContentTests, EachFailureShowsItsHeaderAndRecovery) {
         EXPECT_EQ(card.titleLabel()->text(), QString::fromUtf8(example.title));
         EXPECT_EQ(RecordingPillErrorContent::headerSymbol(example.failure),
                   QString::fromLatin1(example.symbol));
+        const bool noSpeech = example.failure == RecordingFailure::noSpeechDetected();
+        EXPECT_EQ(RecordingPillErrorContent::headerColor(example.failure),
+                  noSpeech ? VLColor::textTertiary() : VLColor::error());
+        EXPECT_EQ(view.borderColor(), noSpeech ? VLColor::withOpacity(VLColor::pillBorder(), 0.5)
+                                               : VLColor::withOpacity(VLColor::error(), 0.2));
         EXPECT_EQ(card.message()->fullText(), example.failure.message());
+        // Each of these explanations fits the style's lines whole.
+        EXPECT_EQ(card.message()->text(), card.message()->fullText());
         EXPECT_TRUE(card.retryButton()->isVisibleTo(&card));
+        if (example.screenshot != nullptr) {
+            dantrel::test::saveScreenshot(view, QStringLiteral("RecordingPill-%1-%2")
+                                                    .arg(QString::fromLatin1(GetParam()),
+                                                         QString::fromLatin1(example.screenshot)));
+        }
         EXPECT_EQ(card.dismissButton()->accessibleName(), QStringLiteral("Dismiss error"));
         EXPECT_EQ(card.recoveryButton()->isVisibleTo(&card), example.recovery != nullptr);
         if (example.recovery != nullptr) {
-            EXPECT_EQ(card.recoveryButton()->text(), QString::fromUtf8(example.recovery));
+            // Shown as written: an ampersand is no mnemonic.
+            EXPECT_EQ(card.recoveryButton()->text(),
+                      QString::fromUtf8(example.recovery).replace(u'&', QStringLiteral("&&")));
+            EXPECT_TRUE(card.recoveryButton()->shortcut().isEmpty());
             card.recoveryButton()->click();
             ASSERT_EQ(openedSettings.size(), 1U);
             EXPECT_EQ(openedSettings.front().first, *example.settingsTab);
@@ -145,37 +173,47 @@ TEST_P(RecordingPillErrorContentTests, CloseReturnsToIdleAndRetryStartsAgain) {
     state.cancelRecording(true);
 }
 
-TEST_P(RecordingPillErrorContentTests, TheHotkeyWithNoEngineAsksToSetOneUpWithoutRetry) {
+TEST_P(RecordingPillErrorContentTests, TheHotkeyWithoutAModelShowsTheFailureWholeWithItsFix) {
     // No model on this computer, no cloud key: the start is refused.
     state.startRecording();
     QApplication::processEvents();
-    ASSERT_EQ(state.recordingState().stateCase(), RecordingState::Case::error);
+    ASSERT_EQ(state.recordingState(),
+              RecordingState::error(RecordingFailure::localModelRequired()));
     RecordingPillErrorContent& card = *view.errorContent();
     ASSERT_EQ(view.currentContent(), &card);
 
-    EXPECT_EQ(card.titleLabel()->text(), QStringLiteral("Set up a voice engine to dictate"));
+    EXPECT_EQ(card.titleLabel()->text(), QStringLiteral("Transcription Failed"));
     EXPECT_EQ(card.message()->fullText(),
-              QStringLiteral("Nothing can be transcribed until a speech model is on this "
-                             "computer. Download Small (466 MB) to dictate, also offline."));
-    EXPECT_FALSE(card.message()->fullText().contains(QStringLiteral("whisper.cpp")));
-    EXPECT_FALSE(card.retryButton()->isVisibleTo(&card));
-    for (const RecordingPillAccessibilityActions::Action& action : view.accessibilityActions()) {
-        EXPECT_NE(action.handler, RecordingPillAccessibilityActions::Handler::retry);
+              QStringLiteral("Download a local voice quality profile so Dantrel has a whisper.cpp "
+                             "fallback ready."));
+    EXPECT_EQ(view.recordingAccessibilityValue(),
+              QStringLiteral("Transcription Failed: ") + card.message()->fullText());
+    // The explanation is shown whole, and nothing of the card falls outside
+    // the pill.
+    EXPECT_EQ(card.message()->text(), card.message()->fullText());
+    for (const QWidget* part : {static_cast<const QWidget*>(card.titleLabel()),
+                                static_cast<const QWidget*>(card.message()),
+                                static_cast<const QWidget*>(card.recoveryButton()),
+                                static_cast<const QWidget*>(card.retryButton())}) {
+        const QRectF inView(part->mapTo(&view, QPoint()), part->size());
+        EXPECT_TRUE(view.pillRect().contains(inView)) << part->objectName().toStdString();
     }
+    EXPECT_LE(view.pillRect().bottom(), view.height());
+    EXPECT_TRUE(card.retryButton()->isVisibleTo(&card));
+    bool retryOffered = false;
+    for (const RecordingPillAccessibilityActions::Action& action : view.accessibilityActions()) {
+        retryOffered |= action.handler == RecordingPillAccessibilityActions::Handler::retry;
+    }
+    EXPECT_TRUE(retryOffered);
     dantrel::test::saveScreenshot(
         view,
-        QStringLiteral("RecordingPill-%1-set-up-engine").arg(QString::fromLatin1(GetParam())));
+        QStringLiteral("RecordingPill-%1-error-no-model").arg(QString::fromLatin1(GetParam())));
 
     ASSERT_TRUE(card.recoveryButton()->isVisibleTo(&card));
     EXPECT_EQ(card.recoveryButton()->text(), QStringLiteral("Open Dictation Settings"));
     card.recoveryButton()->click();
     ASSERT_EQ(openedSettings.size(), 1U);
     EXPECT_EQ(openedSettings.front().first, SettingsWindowTab::voiceSetup);
-
-    // The same card after a real failure offers Retry again.
-    RecordingPillErrorContent& failed = fail(RecordingFailure::networkUnavailable());
-    EXPECT_EQ(failed.titleLabel()->text(), QStringLiteral("Transcription Failed"));
-    EXPECT_TRUE(failed.retryButton()->isVisibleTo(&failed));
 }
 
 INSTANTIATE_TEST_SUITE_P(Styles, RecordingPillErrorContentTests,
