@@ -33,17 +33,9 @@ bool isCancellation(const std::exception_ptr& error) {
     }
 }
 
-// How long the take's audio lasts; 0 when the file does not describe itself
-// as audio.
-double failedTakeDuration(const fs::path& audioURL) {
-    try {
-        return TranscriptionAudioValidator::inspect(audioURL).durationSeconds;
-    } catch (const std::exception& error) {
-        qCWarning(lcDictationRecording).noquote()
-            << "Failed take's duration unknown:" << QString::fromUtf8(error.what());
-        return 0.0;
-    }
-}
+// A take whose transcription failed is kept for a retry without a length:
+// only a transcription that heard nothing records the length it measured.
+constexpr double failedTakeDuration = 0.0;
 
 } // namespace
 
@@ -237,8 +229,7 @@ QCoro::Task<> DictationRecording::failTranscription(std::exception_ptr error, qu
     qCCritical(lcDictationRecording, "Transcription failed: %s",
                qUtf8Printable(describeException(error)));
     if (audioURL) {
-        recordRetryableFailedTranscription(*audioURL, failure, failedTakeDuration(*audioURL),
-                                           std::nullopt);
+        recordRetryableFailedTranscription(*audioURL, failure, failedTakeDuration, std::nullopt);
         cleanupAudioFile(*audioURL);
     }
     ports_.forgetOutputTarget();
@@ -254,8 +245,7 @@ bool DictationRecording::handleCloudTranscriptionPreflightNetworkLoss(const fs::
         return false;
     }
     const RecordingFailure failure = RecordingFailure::networkUnavailable();
-    recordRetryableFailedTranscription(audioURL, failure, failedTakeDuration(audioURL),
-                                       std::nullopt);
+    recordRetryableFailedTranscription(audioURL, failure, failedTakeDuration, std::nullopt);
     listener_.processingStage(std::nullopt);
     show(RecordingState::error(failure));
     ports_.playSound(SoundEffect::error);

@@ -40,7 +40,7 @@ QString helpText(InterfaceShortcutAction action) {
     case InterfaceShortcutAction::openSettings:
         return QStringLiteral("Open app settings from the tray.");
     case InterfaceShortcutAction::copyLatestTranscription:
-        return QStringLiteral("Copy the latest transcription from the tray popover.");
+        return QStringLiteral("Copy the latest transcription from the tray card.");
     case InterfaceShortcutAction::saveEditedHistoryRecord:
         return QStringLiteral("Save changes in the Library edit sheet.");
     }

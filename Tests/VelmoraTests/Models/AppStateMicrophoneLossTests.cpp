@@ -1,7 +1,7 @@
 // A take the microphone's loss cuts short, on the scripted microphone: the
 // state keeps a note of what was kept, the notice says it, and the transcript
-// of what was heard follows. A take whose transcription fails keeps its
-// length and counts as no dictation.
+// of what was heard follows. A take whose transcription fails is kept
+// without a length and counts as no dictation.
 
 #include "AppStateHarness.h"
 #include "ScriptedTranscriptionEngine.h"
@@ -149,10 +149,10 @@ TEST_F(AppStateMicrophoneLossTest, ATakeCutShortWithoutWordsFailsAsTheLossNotAsS
     EXPECT_EQ(std::count(harness_.sounds.begin(), harness_.sounds.end(), SoundEffect::error), 0);
 }
 
-// A transcription that fails keeps the take for a retry with the length of
-// its audio (the Transcripts detail never reads "0s" for it), and the home
-// counts it as no dictation: no count, no voice time, no card.
-TEST_F(AppStateMicrophoneLossTest, AFailedTakeKeepsItsLengthAndIsNoDictation) {
+// A transcription that fails keeps the take for a retry with no length (the
+// Transcripts detail reads "0s" for it), and the home counts it as no
+// dictation: no count, no voice time, no card.
+TEST_F(AppStateMicrophoneLossTest, AFailedTakeIsKeptWithoutALengthAndIsNoDictation) {
     breaksDown_ = true;
     ASSERT_NO_FATAL_FAILURE(start());
     speakOneSecond();
@@ -165,9 +165,9 @@ TEST_F(AppStateMicrophoneLossTest, AFailedTakeKeepsItsLengthAndIsNoDictation) {
     ASSERT_EQ(records.size(), 1);
     EXPECT_EQ(records[0].qualityState(), TranscriptQualityState::processingFailed);
     EXPECT_TRUE(records[0].audioFileIdentifier.has_value());
-    EXPECT_NEAR(records[0].duration, 1.0, 0.05);
-    EXPECT_EQ(HistoryWorkspacePresentation::detailDuration(records[0].duration),
-              QStringLiteral("1s"));
+    EXPECT_EQ(records[0].duration, 0.0);
+    EXPECT_EQ(HistoryWorkspacePresentation::detailDurationLabel(records[0].duration),
+              QStringLiteral("0s"));
     const QList<TranscriptionRecordListEntry>& listed = harness_.history->records().entries();
     ASSERT_EQ(listed.size(), 1);
     EXPECT_EQ(MainWindowHomeStatistics::dictationCount(listed), 0);

@@ -152,7 +152,8 @@ TEST_F(AppStateRecordingStopTest, AStoppedDictationIsTranscribedDeliveredAndDism
 }
 
 // Each way a transcription can end without text: the failure shown, the
-// library record kept for a retry, the sounds, and how long it stays up
+// library record kept for a retry (with the measured length only when the
+// engine heard nothing), the sounds, and how long it stays up
 // (none: until the user acts).
 struct EndingCase {
     const char* name;
@@ -240,7 +241,7 @@ INSTANTIATE_TEST_SUITE_P(
         EndingCase{"EngineError", 1.0, failWithServerError, false,
                    RecordingFailure::from(std::make_exception_ptr(
                        TranscriptionError::apiError(500, QStringLiteral("server fell over")))),
-                   QStringLiteral("Transcription failed"), 1.0, true, 5s},
+                   QStringLiteral("Transcription failed"), 0.0, true, 5s},
         EndingCase{
             "TooShort", 0.05,
             [](fs::path, std::stop_token) { return answerText(QStringLiteral("x")); }, false,
@@ -248,13 +249,13 @@ INSTANTIATE_TEST_SUITE_P(
                 QStringLiteral("Audio too short — try holding the button longer"), std::nullopt),
             QStringLiteral("Transcription failed: Audio too short — try holding the "
                            "button longer"),
-            0.05, true, 5s},
+            0.0, true, 5s},
         EndingCase{"CloudOffline", 1.0,
                    [](fs::path, std::stop_token) { return answerText(QStringLiteral("x")); }, true,
                    RecordingFailure::networkUnavailable(),
                    QStringLiteral("Transcription failed: ") +
                        RecordingFailure::networkUnavailable().message(),
-                   1.0, true, std::nullopt}),
+                   0.0, true, std::nullopt}),
     [](const testing::TestParamInfo<EndingCase>& info) { return info.param.name; });
 
 QCoro::Task<TranscriptionResult> answerTwoTurns(fs::path, std::stop_token) {

@@ -137,10 +137,8 @@ QWidget* TranscriptDetailView::buildHeader(QWidget* parent) {
         item(*mode, VLColor::secondary(), true);
     }
     item(countedNoun(record.wordCount, u"word", u"words"), VLColor::textTertiary(), true);
-    if (const std::optional<QString> duration =
-            HistoryWorkspacePresentation::detailDuration(record.duration)) {
-        item(*duration, VLColor::textTertiary(), true);
-    }
+    item(HistoryWorkspacePresentation::detailDurationLabel(record.duration),
+         VLColor::textTertiary(), true);
     if (record.language) {
         item(record.language->toUpper(), VLColor::textTertiary(), true);
     }

@@ -63,7 +63,7 @@ public:
     using Environment = WhisperLocalEngineEnvironment;
 
     static constexpr char noActiveModelMessage[] =
-        "No model selected. Download a model in Settings.";
+        "No model selected. Download a model in the tray settings.";
     static constexpr char missingModelFileMessage[] =
         "The selected voice model file is missing. Re-download a model in Settings to continue "
         "local transcription.";

@@ -39,14 +39,6 @@ QString detailDurationLabel(double seconds) {
            QLatin1Char('s');
 }
 
-std::optional<QString> detailDuration(double seconds) {
-    QString label = detailDurationLabel(seconds);
-    if (label == QStringLiteral("0s")) {
-        return std::nullopt;
-    }
-    return label;
-}
-
 std::optional<QString> originalTranscription(const TranscriptionRecord& record) {
     if (!record.isAIEnhanced || !record.rawText || record.rawText->isEmpty() ||
         *record.rawText == record.text) {

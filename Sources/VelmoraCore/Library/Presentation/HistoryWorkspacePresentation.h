@@ -21,10 +21,6 @@ QString importDetail(const QString& stage, const QString& elapsedLabel);
 // Whole seconds, halves away from zero: "42s" up to 59, else "1m 15s" (no
 // hours). A duration that is not finite, or too large to count, reads "0s".
 QString detailDurationLabel(double seconds);
-// The detail panel's duration: detailDurationLabel, or none for a record
-// whose length is not known (a failed take kept without one), which would
-// read "0s".
-std::optional<QString> detailDuration(double seconds);
 
 // The text before the language-model rewrite, for an AI-enhanced record
 // whose raw text is not empty and differs from its text in any character.

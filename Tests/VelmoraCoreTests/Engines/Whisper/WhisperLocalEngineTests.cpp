@@ -397,7 +397,7 @@ TEST_F(WhisperLocalEngineTest, WithoutAnActiveModelNothingIsRead) {
 
     ASSERT_TRUE(error);
     EXPECT_EQ(error->payloadText(),
-              QStringLiteral("No model selected. Download a model in Settings."));
+              QStringLiteral("No model selected. Download a model in the tray settings."));
 }
 
 TEST_F(WhisperLocalEngineTest, TheReadersErrorsPassThroughBeforeAnyDecode) {

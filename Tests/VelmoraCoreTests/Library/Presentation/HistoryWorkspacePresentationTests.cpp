@@ -52,12 +52,6 @@ TEST(HistoryWorkspacePresentationTest, DetailDurationRoundsHalvesAwayAndNeverFai
         EXPECT_EQ(Presentation::detailDurationLabel(seconds), QString::fromLatin1(label))
             << seconds;
     }
-    // The detail shows no length it does not know rather than "0s".
-    for (const double unknown : {0.0, 0.4, -0.2, std::numeric_limits<double>::quiet_NaN()}) {
-        EXPECT_EQ(Presentation::detailDuration(unknown), std::nullopt) << unknown;
-    }
-    EXPECT_EQ(Presentation::detailDuration(0.5), QStringLiteral("1s"));
-    EXPECT_EQ(Presentation::detailDuration(75), QStringLiteral("1m 15s"));
 }
 
 TEST(HistoryWorkspacePresentationTest, FormatDurationReadsSecondsMinutesOrHours) {

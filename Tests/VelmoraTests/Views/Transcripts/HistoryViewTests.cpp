@@ -481,6 +481,12 @@ TEST_F(HistoryViewTest, AFailedTakeSaysWhatWentWrongAndLeadsToItsFix) {
 
     click(failed);
     ASSERT_NE(detail(), nullptr);
+    // A take kept without a length still shows one, as every record does.
+    QStringList metadata;
+    for (QLabel* label : detail()->findChildren<QLabel*>("metadataItem")) {
+        metadata.append(label->text());
+    }
+    EXPECT_EQ(metadata, (QStringList{"Whisper", "ggml-small", "0 words", "0s", "EN"}));
     auto* sentence = detail()->findChild<VLSymbolLabel*>("transcriptDetailFailureMessage");
     ASSERT_NE(sentence, nullptr);
     EXPECT_EQ(sentence->text(), "The Small model could not be loaded.");

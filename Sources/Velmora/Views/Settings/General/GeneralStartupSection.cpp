@@ -75,7 +75,7 @@ void GeneralStartupSection::buildSection() {
     section_->addWidget(new SRow(launch, nullptr, clock_));
 
     addToggle("showMenuBarIconToggle", QStringLiteral("Show tray icon"),
-              QStringLiteral("Display a status icon in the panel's tray for quick access"),
+              QStringLiteral("Display a status icon in the tray for quick access"),
               QStringLiteral("Display the ") + name + QStringLiteral(" icon in the tray"),
               Keys::showMenuBarIcon, Defaults::showMenuBarIcon);
     taskbarSwitch_ =

@@ -118,9 +118,9 @@ QString ModelSettingsView::activeModelSummary(const LocalModelPickerState& state
 }
 
 QString ModelSettingsView::libraryFooter() {
-    return QStringLiteral("Raw whisper.cpp models behind the curated profiles. The Parakeet "
-                          "(TorchScript) engine is set up separately under Setup › Dictation › "
-                          "Speech Engine.");
+    return QStringLiteral(
+        "Raw whisper.cpp models behind the curated profiles. The Parakeet "
+        "(TorchScript) engine is set up separately under Settings → Speech Engine.");
 }
 
 QWidget* ModelSettingsView::buildBanner() {

@@ -94,7 +94,7 @@ TEST_F(GeneralStartupSectionTest, AFreshInstallationShowsTheDefaultsInLinuxWords
          QStringLiteral("Start Dantrel automatically when your computer boots up"),
          QStringLiteral("Start Dantrel automatically when you log in"), false},
         {"showMenuBarIconToggle", QStringLiteral("Show tray icon"),
-         QStringLiteral("Display a status icon in the panel's tray for quick access"),
+         QStringLiteral("Display a status icon in the tray for quick access"),
          QStringLiteral("Display the Dantrel icon in the tray"), true},
         {"showDockIconToggle", QStringLiteral("Show taskbar icon"),
          QStringLiteral("Show Dantrel in the taskbar alongside other running apps"),

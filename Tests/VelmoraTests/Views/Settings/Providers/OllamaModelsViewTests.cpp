@@ -41,7 +41,7 @@ TEST_F(OllamaModelsViewTest, AServerThatDoesNotAnswerShowsTheOfflineView) {
     EXPECT_FALSE(shown("ollamaModelList"));
     EXPECT_EQ(child<QLabel>("offlineTitle")->text(), "Ollama Not Running");
     EXPECT_EQ(child<QLabel>("offlineHint1")->text(),
-              "Check if Ollama is running in your system tray, or start it from your "
+              "Check if Ollama is running in your tray, or start it from your "
               "applications.");
     EXPECT_EQ(child<QLabel>("offlineHint2")->text(),
               "If Ollama isn't installed, download it from ollama.com.");

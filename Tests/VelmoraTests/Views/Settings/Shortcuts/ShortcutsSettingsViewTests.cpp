@@ -118,8 +118,26 @@ TEST_F(ShortcutsSettingsViewTest, AFreshPageShowsTheDefaultsInEightSections) {
                         "arrow.2.squarepath|Click mode icon in pill to cycle modes",
                         "doc.badge.plus|Drop audio/video files in menu to transcribe",
                         "sparkles|Say \"hey whisper\" + command in Agent mode",
-                        "link|Use dantrel:// URL scheme for automation",
+                        "link|Use dantrel:// URL scheme for automation (velmora:// also works)",
                     }));
+    EXPECT_EQ(page->tipsSection().urlRecordingToggle().descriptionLabel().text(),
+              QStringLiteral("When enabled, dantrel://record can start microphone capture from "
+                             "another app. dantrel://stop can still end an active recording. "
+                             "(velmora://record and velmora://stop still work as a legacy "
+                             "alias.)"));
+    const auto caption = [&](const char* name) {
+        const auto* label = page->findChild<VLLabel*>(QString::fromLatin1(name));
+        return label == nullptr ? QString() : label->text();
+    };
+    EXPECT_EQ(caption("automationHeading"), QStringLiteral("Direct edition automation examples"));
+    EXPECT_EQ(caption("automationExample"),
+              QStringLiteral("A desktop launcher, a custom keyboard shortcut of your desktop, or "
+                             "a script can run xdg-open 'dantrel://record' — xdg-open "
+                             "'velmora://record' still works identically as a legacy alias."));
+    EXPECT_EQ(caption("automationActions"),
+              QStringLiteral("Actions: dantrel://record, dantrel://stop, dantrel://mode/<name>, "
+                             "dantrel://transcribe?file=<file-url>. The velmora:// scheme still "
+                             "works identically, e.g. velmora://transcribe?file=<file-url>."));
     // Nothing is written until the user changes something.
     EXPECT_FALSE(fixture.defaults->object(Keys::hotkeyInteractionBehavior).isValid());
     EXPECT_FALSE(fixture.defaults->object(Keys::hotkeyKeyCode).isValid());
@@ -288,7 +306,7 @@ TEST_F(ShortcutsSettingsViewTest, ActionSectionsShowTheirRowsAndClearLabels) {
          "Assign your own shortcuts for menu actions and Transcripts editing.",
          {"openSettings|Open settings|Open app settings from the tray.",
           "copyLatestTranscription|Copy latest transcription|Copy the latest transcription from "
-          "the tray popover.",
+          "the tray card.",
           "saveEditedHistoryRecord|Save edited Library record|Save changes in the Library edit "
           "sheet."},
          "interface"},

@@ -196,9 +196,9 @@ TEST_F(ModelSettingsViewTests, AnEmptyLibraryOffersTheRecommendedProfile) {
     }
     EXPECT_EQ(
         view->findChild<SSection*>(QStringLiteral("whisperLibrarySection"))->footerLabel()->text(),
-        QStringLiteral("Raw whisper.cpp models behind the curated profiles. The Parakeet "
-                       "(TorchScript) engine is set up separately under Setup › Dictation › "
-                       "Speech Engine."));
+        QStringLiteral(
+            "Raw whisper.cpp models behind the curated profiles. The Parakeet "
+            "(TorchScript) engine is set up separately under Settings → Speech Engine."));
     EXPECT_FALSE(storedActiveModel().has_value());
     screenshot(QStringLiteral("empty"));
 }
