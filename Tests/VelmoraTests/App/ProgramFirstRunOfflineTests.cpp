@@ -126,8 +126,8 @@ TEST_F(ProgramFirstRunOfflineTest, TheRunFinishesWithoutAnEngineAndTheHomeOffers
     auto* download = main->findChild<QPushButton*>(QStringLiteral("downloadModelButton"));
     ASSERT_NE(download, nullptr);
     EXPECT_TRUE(download->isVisible());
-    EXPECT_EQ(download->text(), QStringLiteral("Download Small (466 MB)"))
-        << "the home offers the model onboarding named";
+    EXPECT_EQ(download->text(), QStringLiteral("Download Balanced"))
+        << "the home offers the balanced profile";
     look(*main, QStringLiteral("home"), QStringLiteral("ProgramFirstRunOffline-"));
     expectNoFindings();
 }

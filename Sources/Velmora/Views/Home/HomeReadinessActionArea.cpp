@@ -8,6 +8,7 @@
 #include "Velmora/Design/VLStyleSheet.h"
 #include "Velmora/Design/VLTypeSize.h"
 #include "VelmoraCore/AppProfile/AppBranding.h"
+#include "VelmoraCore/Engines/Selection/LocalModelProfile.h"
 #include "VelmoraCore/Engines/Whisper/WhisperModelCatalog.h"
 #include "VelmoraCore/Engines/Whisper/WhisperModelManager.h"
 #include "VelmoraCore/Permissions/PermissionExperienceCopy.h"
@@ -120,7 +121,7 @@ QProgressBar* HomeReadinessActionArea::progressBar() const {
 }
 
 QString HomeReadinessActionArea::downloadTargetID() {
-    return WhisperModelCatalog::recommendedFirstModel().id;
+    return LocalModelProfile::balanced().preferredModel().id;
 }
 
 std::optional<double> HomeReadinessActionArea::downloadFraction(const QString& modelId) const {
@@ -141,16 +142,25 @@ HomeReadinessActionArea::currentOffer(const WorkspaceReadiness& readiness) const
         offer.inputMonitoring = permissions_.inputMonitoringStatus();
     }
     if (state == Kind::localModelRequired) {
-        const WhisperModel recommended = WhisperModelCatalog::recommendedFirstModel();
         const std::optional<DictationEngineReadiness>& engine = readiness.engine;
-        offer.downloadModelId = engine && engine->model ? engine->model->id : recommended.id;
-        offer.downloadTitle =
-            engine && !engine->fixTitle().isEmpty()
-                ? engine->fixTitle()
-                : QStringLiteral("Download ") + WhisperModelCatalog::nameWithSize(recommended);
+        using EngineState = DictationEngineReadiness::State;
+        // A damaged model is fetched again, also while that download runs;
+        // otherwise the offer is the balanced profile.
+        offer.damagedModel = engine && engine->model &&
+                             (engine->state == EngineState::modelDamaged ||
+                              engine->state == EngineState::modelDownloading) &&
+                             modelManager_.isDamaged(*engine->model);
+        if (offer.damagedModel) {
+            offer.downloadModelId = engine->model->id;
+            offer.downloadName = engine->model->displayName;
+            offer.downloadTitle = engine->fixTitle();
+        } else {
+            const LocalModelProfile profile = LocalModelProfile::balanced();
+            offer.downloadModelId = profile.preferredModel().id;
+            offer.downloadName = profile.name;
+            offer.downloadTitle = QStringLiteral("Download ") + profile.name;
+        }
         offer.downloading = downloadFraction(offer.downloadModelId).has_value();
-        offer.damagedModel =
-            engine && engine->state == DictationEngineReadiness::State::modelDamaged;
     }
     return offer;
 }
@@ -261,7 +271,6 @@ QWidget* HomeReadinessActionArea::buildPermissionButtons(const Offer& offer, QWi
 
 QWidget* HomeReadinessActionArea::buildModelButtons(const Offer& offer, QWidget* parent) {
     const std::optional<WhisperModel> target = WhisperModelCatalog::model(offer.downloadModelId);
-    const QString targetName = target ? target->displayName : offer.downloadModelId;
     if (offer.downloading) {
         auto* layout = column(parent, VLSpacing::small);
         progressBar_ = new QProgressBar(parent);
@@ -273,7 +282,7 @@ QWidget* HomeReadinessActionArea::buildModelButtons(const Offer& offer, QWidget*
         bar.setColor(QPalette::Highlight, VLColor::primary());
         progressBar_->setPalette(bar);
         auto* label =
-            new VLLabel(QStringLiteral("Downloading ") + targetName + QStringLiteral("..."),
+            new VLLabel(QStringLiteral("Downloading ") + offer.downloadName + QStringLiteral("..."),
                         VLFont::font(VLTypeSize::caption), VLColor::textSecondary(), parent);
         label->setObjectName(QStringLiteral("downloadLabel"));
         layout->addWidget(progressBar_);
@@ -289,10 +298,9 @@ QWidget* HomeReadinessActionArea::buildModelButtons(const Offer& offer, QWidget*
                                 }
                             });
     download->setToolTip(offer.damagedModel
-                             ? QStringLiteral("Download ") + targetName +
+                             ? QStringLiteral("Download ") + offer.downloadName +
                                    QStringLiteral(" again, replacing the damaged file")
-                             : QStringLiteral("Download the recommended first model for this "
-                                              "computer"));
+                             : QStringLiteral("Download the recommended voice quality profile"));
     auto* manage =
         button(QStringLiteral("manageModelsButton"), QStringLiteral("Manage models"), false, parent,
                [this] { navigation_.showSettingsTab(SettingsWindowTab::voiceSetup); });

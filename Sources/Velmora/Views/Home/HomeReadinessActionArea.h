@@ -20,8 +20,8 @@ class WhisperModelManager;
 
 // The fix offered in place when dictation is not ready: a line that
 // explains the blocking condition and the buttons that clear it (the
-// missing permissions, the model download the readiness names with its
-// progress, or a damaged model's download again, the Library's repair, the
+// missing permissions, the balanced profile's download with its progress,
+// or a damaged model's download again, the Library's repair, the
 // installed copy). The buttons are made anew only when what they offer
 // changes, so a press never loses its button.
 class HomeReadinessActionArea : public QWidget {
@@ -55,10 +55,12 @@ private:
         PermissionStatus accessibility = PermissionStatus::notDetermined;
         PermissionStatus inputMonitoring = PermissionStatus::notDetermined;
         bool downloading = false;
-        // The model the download fetches and the button's title: the
-        // engine readiness's model and fix ("Download again" over a
-        // damaged file).
+        // The model the download fetches, the name its progress shows and
+        // the button's title: the balanced profile ("Download Balanced"),
+        // or a damaged model with the engine readiness's fix ("Download
+        // again").
         QString downloadModelId{};
+        QString downloadName{};
         QString downloadTitle{};
         // The model is on disk but would not load.
         bool damagedModel = false;

@@ -80,7 +80,7 @@ OnboardingVerificationStep::OnboardingVerificationStep(const OnboardingStepConte
     column->addWidget(nextSteps_);
 
     auto* closing = new VLLabel(QStringLiteral("You can turn this guided verification off later in "
-                                               "Setup › General if you prefer a shorter "
+                                               "Setup -> General if you prefer a shorter "
                                                "onboarding flow."),
                                 VLFont::font(VLTypeSize::caption), VLColor::textTertiary(), this);
     closing->setObjectName(QStringLiteral("guidedVerificationNote"));

@@ -43,7 +43,8 @@ ModelsSettingsView::ModelsSettingsView(const SettingsPageEnvironment& environmen
             &ModelsSettingsView::refresh);
     connect(&manager_, &WhisperModelManager::activeModelIdChanged, this,
             &ModelsSettingsView::refresh);
-    connect(download_, &QPushButton::clicked, this, &ModelsSettingsView::downloadRecommendedModel);
+    connect(download_, &QPushButton::clicked, this,
+            &ModelsSettingsView::downloadRecommendedProfile);
 }
 
 void ModelsSettingsView::buildGettingStarted(ContinuousClock& clock) {
@@ -74,13 +75,14 @@ void ModelsSettingsView::buildGettingStarted(ContinuousClock& clock) {
     gettingStarted_->addWidget(new SRow(content, nullptr, clock));
 }
 
-FirstModelRecommendation ModelsSettingsView::recommendation() const {
-    return FirstModelRecommendation::forMachine(machine_);
+LocalModelProfile ModelsSettingsView::recommendedProfile() const {
+    return LocalModelProfile::recommendedProfile(machine_);
 }
 
-QString ModelsSettingsView::recommendationLine(const FirstModelRecommendation& recommendation) {
-    return FirstModelRecommendation::profileUses(recommendation.profile, recommendation.model) +
-           QStringLiteral(" It is the recommended first download for this computer.");
+QString ModelsSettingsView::recommendationLine(const LocalModelProfile& profile) {
+    return profile.name +
+           QStringLiteral(" is the best first profile for most workflows and downloads ") +
+           profile.preferredModel().displayName + QStringLiteral(".");
 }
 
 bool ModelsSettingsView::needsDownload() const {
@@ -105,13 +107,13 @@ void ModelsSettingsView::refresh() {
     if (!needed) {
         return;
     }
-    const FirstModelRecommendation recommended = recommendation();
-    recommendation_->setText(recommendationLine(recommended));
-    download_->setText(QStringLiteral("Download ") + recommended.modelNameWithSize());
+    const LocalModelProfile profile = recommendedProfile();
+    recommendation_->setText(recommendationLine(profile));
+    download_->setText(QStringLiteral("Download ") + profile.name);
 }
 
-void ModelsSettingsView::downloadRecommendedModel() {
-    manager_.downloadModel(recommendation().model);
+void ModelsSettingsView::downloadRecommendedProfile() {
+    manager_.downloadModel(recommendedProfile().preferredModel());
 }
 
 } // namespace velmora

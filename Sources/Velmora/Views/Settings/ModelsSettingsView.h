@@ -1,7 +1,7 @@
 #pragma once
 
 #include "SettingsPageEnvironment.h"
-#include "VelmoraCore/Engines/Selection/FirstModelRecommendation.h"
+#include "VelmoraCore/Engines/Selection/LocalModelProfile.h"
 
 #include <QWidget>
 
@@ -15,8 +15,8 @@ class VLLabel;
 class WhisperModelManager;
 
 // The head of the Dictation page: while no local Whisper model is
-// downloaded, a "Getting Started" section that offers the first model
-// recommended for this machine and the profile that uses it; always, under it, the library of voice
+// downloaded, a "Getting Started" section that offers the profile
+// recommended for this machine; always, under it, the library of voice
 // quality profiles and models. The section goes as soon as a model is
 // downloaded and comes back when the last one is deleted.
 class ModelsSettingsView : public QWidget {
@@ -29,10 +29,10 @@ public:
     explicit ModelsSettingsView(const SettingsPageEnvironment& environment,
                                 QWidget* parent = nullptr);
 
-    // The model a first download fetches and its profile, worked out anew
-    // for each use.
-    FirstModelRecommendation recommendation() const;
-    static QString recommendationLine(const FirstModelRecommendation& recommendation);
+    // The profile a first download fetches, worked out anew for each use.
+    LocalModelProfile recommendedProfile() const;
+    // The line under the heading: the profile and the model it downloads.
+    static QString recommendationLine(const LocalModelProfile& profile);
     bool needsDownload() const;
     static QString gettingStartedFooter();
 
@@ -42,7 +42,7 @@ public:
 private:
     void buildGettingStarted(ContinuousClock& clock);
     void refresh();
-    void downloadRecommendedModel();
+    void downloadRecommendedProfile();
 
     WhisperModelManager& manager_;
     const SystemCapabilityProfile machine_;

@@ -1,7 +1,5 @@
 #include "MeetingsWorkspaceStatistics.h"
 
-#include <algorithm>
-
 namespace velmora::MeetingsWorkspaceStatistics {
 
 QString totalMeetingMinutesLabel(const QList<MeetingCaptureRecord>& meetings) {
@@ -10,11 +8,6 @@ QString totalMeetingMinutesLabel(const QList<MeetingCaptureRecord>& meetings) {
         if (meeting.startedAt && meeting.endedAt) {
             totalMilliseconds += meeting.startedAt->msecsTo(*meeting.endedAt);
         }
-    }
-    // Under a minute of recording reads in seconds, so a short test capture
-    // never totals "0 min"; a part of a second counts as one.
-    if (totalMilliseconds > 0 && totalMilliseconds < 60'000) {
-        return QStringLiteral("%1 sec").arg(std::max<qint64>(1, totalMilliseconds / 1000));
     }
     // Whole minutes, truncated toward zero.
     const qint64 minutes = totalMilliseconds / 60'000;

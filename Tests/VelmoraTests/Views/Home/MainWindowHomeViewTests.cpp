@@ -210,18 +210,17 @@ TEST_F(MainWindowHomeViewTest, MissingPermissionsOfferTheirFixes) {
               QStringLiteral("Start here. Add keyboard access for the global hotkey."));
 }
 
-TEST_F(MainWindowHomeViewTest, RecommendedModelDownloadsWithProgressAndFailsQuietly) {
+TEST_F(MainWindowHomeViewTest, BalancedProfileDownloadsWithProgressAndFailsQuietly) {
     state.setSelectedBackend(TranscriptionBackend::whisperLocal);
-    // The model onboarding and Setup name too, with its size.
-    const WhisperModel recommended = WhisperModelCatalog::recommendedFirstModel();
-    const QString download =
-        QStringLiteral("Download ") + WhisperModelCatalog::nameWithSize(recommended);
+    const QString download = QStringLiteral("Download Balanced");
     MainWindowHomeView& home = show(environment());
     HomeReadinessPanel& panel = home.readinessPanel();
     ASSERT_TRUE(panel.isVisibleTo(&home));
     EXPECT_EQ(panel.stateIcon().symbol(), QStringLiteral("arrow.down.circle.fill"));
     EXPECT_EQ(buttonTexts(panel.actionArea()),
               (QStringList{download, QStringLiteral("Manage models")}));
+    EXPECT_EQ(visibleButton(panel.actionArea(), download)->toolTip(),
+              QStringLiteral("Download the recommended voice quality profile"));
     EXPECT_EQ(panel.statusCards().back()->item().value, QStringLiteral("Whisper \u00B7 No model"));
     EXPECT_EQ(panel.statusCards().back()->item().tone, MainWindowTone::warning);
     EXPECT_TRUE(saveHome(home, QStringLiteral("home-model-required")));
@@ -230,7 +229,8 @@ TEST_F(MainWindowHomeViewTest, RecommendedModelDownloadsWithProgressAndFailsQuie
     EXPECT_EQ(settingsTabs, std::vector{SettingsWindowTab::voiceSetup});
 
     press(panel.actionArea(), download);
-    const QString target = recommended.id;
+    // The balanced profile's preferred model.
+    const QString target = QStringLiteral("ggml-large-v3-turbo-q5_0");
     ASSERT_TRUE(runEventLoopUntil([&] {
         return models->downloadProgress().value(target) > 0 &&
                panel.actionArea().progressBar() != nullptr;
@@ -239,8 +239,7 @@ TEST_F(MainWindowHomeViewTest, RecommendedModelDownloadsWithProgressAndFailsQuie
     EXPECT_TRUE(buttonTexts(panel.actionArea()).isEmpty());
     const auto* label = panel.actionArea().findChild<VLLabel*>(QStringLiteral("downloadLabel"));
     ASSERT_NE(label, nullptr);
-    EXPECT_EQ(label->text(),
-              QStringLiteral("Downloading ") + recommended.displayName + QStringLiteral("..."));
+    EXPECT_EQ(label->text(), QStringLiteral("Downloading Balanced..."));
     EXPECT_EQ(panel.actionArea().progressBar()->value(),
               qRound(models->downloadProgress().value(target) * 1000));
     EXPECT_TRUE(saveHome(home, QStringLiteral("home-model-downloading")));

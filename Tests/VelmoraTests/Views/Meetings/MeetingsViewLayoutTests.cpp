@@ -254,6 +254,9 @@ TEST_F(MeetingsViewLayoutTest, HeaderTotalsTheListedMeetings) {
     EXPECT_EQ(label({125 * 60}), "2h 5m");
     EXPECT_EQ(label({30 * 60, 30 * 60, 60 * 60}), "2h");
     EXPECT_EQ(label({600}, false), "0 min");
+    // Less than a minute of recording is whole minutes too.
+    EXPECT_EQ(label({30}), "0 min");
+    EXPECT_EQ(label({30, 31}), "1 min");
 }
 
 TEST_F(MeetingsViewLayoutTest, APreviewCutShortEndsInAnEllipsis) {

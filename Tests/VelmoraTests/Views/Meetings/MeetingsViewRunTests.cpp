@@ -441,7 +441,7 @@ TEST_F(MeetingsViewRunTest, ATestCaptureWhoseTracksFailInTheEngineSaysWhyAndHowL
     auto* totals = visible<QWidget>(QStringLiteral("durationStat"));
     ASSERT_NE(totals, nullptr);
     EXPECT_EQ(totals->findChild<VLLabel*>(QStringLiteral("statValue"))->text(),
-              QStringLiteral("30 sec"));
+              QStringLiteral("0 min"));
     // The sentence reads once in the detail and once in the row, and no text
     // anywhere claims the capture succeeded or shows the model's path.
     const QString modelFile = engineHarness.folder.filePath(QStringLiteral("Models/") + small.name);

@@ -59,7 +59,7 @@ TEST(OnboardingEngineRulesTest, TheUpgradeHintNamesAnyOtherModelThanTheShownOne)
     const WhisperModel small = *WhisperModelCatalog::model(QStringLiteral("ggml-small"));
     const WhisperModel base = *WhisperModelCatalog::model(QStringLiteral("ggml-base"));
     EXPECT_EQ(OnboardingEngineRules::upgradeHint(small, base),
-              QStringLiteral("You can upgrade to Base later in Setup"))
+              QStringLiteral("You can upgrade to Base later in Settings"))
         << "shown even when the upgrade is the less accurate one";
     EXPECT_EQ(OnboardingEngineRules::upgradeHint(base, base), std::nullopt);
 }

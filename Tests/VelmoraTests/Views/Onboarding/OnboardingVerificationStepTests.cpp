@@ -326,7 +326,7 @@ TEST_F(OnboardingVerificationStepTest, TheCardsShowTheEngineAndOutputOfTheTest) 
     EXPECT_FALSE(shown("firstDictationResultCard"));
     EXPECT_FALSE(shown("onboardingNextStepsCard"));
     EXPECT_EQ(text("guidedVerificationNote"),
-              QStringLiteral("You can turn this guided verification off later in Setup › "
+              QStringLiteral("You can turn this guided verification off later in Setup -> "
                              "General if you prefer a shorter onboarding flow."));
     screenshots(QStringLiteral("onboarding-verification-waiting"));
 

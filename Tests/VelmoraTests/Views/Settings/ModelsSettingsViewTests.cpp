@@ -9,7 +9,7 @@
 #include "Velmora/Views/Settings/ModelsSettingsView.h"
 #include "Velmora/Views/Settings/SSection.h"
 #include "Velmora/Views/Settings/SettingsSectionName.h"
-#include "VelmoraCore/Engines/Selection/FirstModelRecommendation.h"
+#include "VelmoraCore/Engines/Selection/LocalModelProfile.h"
 #include "VelmoraCore/Engines/Whisper/WhisperModelCatalog.h"
 #include "Views/RootViewServices.h"
 
@@ -102,7 +102,8 @@ protected:
 };
 
 TEST_F(ModelsSettingsViewTests, OffersTheRecommendedProfileWhileNoModelIsDownloaded) {
-    EXPECT_EQ(view->recommendation(), FirstModelRecommendation::forMachine(machine));
+    // Sixteen gigabytes take the accurate profile.
+    EXPECT_EQ(view->recommendedProfile(), LocalModelProfile::accurate());
     ASSERT_TRUE(gettingStartedShown());
     const SSection& section = view->gettingStartedSection();
     EXPECT_EQ(section.title(), QStringLiteral("Getting Started"));
@@ -115,9 +116,9 @@ TEST_F(ModelsSettingsViewTests, OffersTheRecommendedProfileWhileNoModelIsDownloa
     EXPECT_EQ(heading->text(), QStringLiteral("Download your first voice quality profile"));
     const auto* line = view->findChild<VLLabel*>(QStringLiteral("gettingStartedRecommendation"));
     ASSERT_NE(line, nullptr);
-    EXPECT_EQ(line->text(), QStringLiteral("Balanced uses Small (466 MB). It is the recommended "
-                                           "first download for this computer."));
-    EXPECT_EQ(view->downloadButton().text(), QStringLiteral("Download Small (466 MB)"));
+    EXPECT_EQ(line->text(), QStringLiteral("Accurate is the best first profile for most workflows "
+                                           "and downloads Large V3 Turbo."));
+    EXPECT_EQ(view->downloadButton().text(), QStringLiteral("Download Accurate"));
     EXPECT_EQ(view->downloadButton().cursor().shape(), Qt::PointingHandCursor);
 
     // The library stands under it, always.
@@ -154,9 +155,9 @@ TEST_F(ModelsSettingsViewTests, GoesWithTheFirstModelAndReturnsAfterTheLastIsDel
     EXPECT_TRUE(gettingStartedShown());
 }
 
-TEST_F(ModelsSettingsViewTests, DownloadFetchesTheRecommendedFirstModel) {
-    const WhisperModel preferred = WhisperModelCatalog::recommendedFirstModel(machine);
-    ASSERT_EQ(preferred.name, QStringLiteral("ggml-small.bin"));
+TEST_F(ModelsSettingsViewTests, DownloadFetchesThePreferredModelOfTheRecommendedProfile) {
+    const WhisperModel preferred = LocalModelProfile::recommendedProfile(machine).preferredModel();
+    ASSERT_EQ(preferred.id, QStringLiteral("ggml-large-v3-turbo"));
     view->downloadButton().click();
     EXPECT_TRUE(models.manager->downloadProgress().contains(preferred.id));
     // The hub's file is far smaller than the catalogue announces, so the
@@ -165,6 +166,25 @@ TEST_F(ModelsSettingsViewTests, DownloadFetchesTheRecommendedFirstModel) {
         [&] { return models.manager->downloadError().has_value(); }));
     EXPECT_EQ(hub.requested(), std::vector<std::string>{preferred.name.toStdString()});
     EXPECT_TRUE(gettingStartedShown());
+}
+
+TEST(ModelsSettingsViewRecommendationTests, TheLineNamesTheProfileAndTheModelItDownloads) {
+    const struct {
+        const LocalModelProfile profile;
+        const char* line;
+    } cases[] = {
+        {LocalModelProfile::balanced(),
+         "Balanced is the best first profile for most workflows and downloads Large V3 Turbo "
+         "(Q5)."},
+        {LocalModelProfile::accurate(),
+         "Accurate is the best first profile for most workflows and downloads Large V3 Turbo."},
+        {LocalModelProfile::max(),
+         "Max is the best first profile for most workflows and downloads Large V3."},
+    };
+    for (const auto& testCase : cases) {
+        EXPECT_EQ(ModelsSettingsView::recommendationLine(testCase.profile),
+                  QString::fromUtf8(testCase.line));
+    }
 }
 
 } // namespace

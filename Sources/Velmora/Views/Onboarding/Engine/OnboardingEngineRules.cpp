@@ -85,7 +85,7 @@ std::optional<QString> upgradeHint(const WhisperModel& shown, const WhisperModel
         return std::nullopt;
     }
     return QStringLiteral("You can upgrade to ") + upgrade.displayName +
-           QStringLiteral(" later in Setup");
+           QStringLiteral(" later in Settings");
 }
 
 } // namespace velmora::OnboardingEngineRules

@@ -63,7 +63,7 @@ int accuracyPercent(double accuracyRating);
 QString modelDetail(const WhisperModel& model);
 // "<display name> — <size>", an entry of the model menu.
 QString menuEntry(const WhisperModel& model);
-// "You can upgrade to <upgrade> later in Setup" unless the card shows
+// "You can upgrade to <upgrade> later in Settings" unless the card shows
 // the upgrade itself.
 std::optional<QString> upgradeHint(const WhisperModel& shown, const WhisperModel& upgrade);
 

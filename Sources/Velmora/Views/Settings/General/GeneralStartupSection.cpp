@@ -104,10 +104,11 @@ void GeneralStartupSection::buildSection() {
     auto* title = new VLLabel(QStringLiteral("Run onboarding again"),
                               VLFont::font(VLTypeSize::headline), VLColor::textPrimary());
     auto* explanation =
-        new VLLabel(QStringLiteral("Walk through setup once more: microphone, permissions, "
-                                   "engine and a first dictation. Your settings and "
-                                   "transcripts stay as they are."),
+        new VLLabel(QStringLiteral("Useful for development and reinstall-heavy testing. "
+                                   "Reinstalling the app does not clear its saved onboarding "
+                                   "state."),
                     VLFont::font(VLTypeSize::caption), VLColor::textTertiary());
+    explanation->setObjectName(QStringLiteral("runOnboardingExplanation"));
     explanation->setWordWrap(true);
     texts->addWidget(title);
     texts->addWidget(explanation);

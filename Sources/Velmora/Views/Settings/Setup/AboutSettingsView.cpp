@@ -214,7 +214,7 @@ QWidget* AboutSettingsView::buildTechnologySection() {
                         QStringLiteral("OpenAI, Deepgram, Groq"), "cloudTranscriptionRow"));
     section->addWidget(new SDivider);
     section->addWidget(aboutFeatureRow(QStringLiteral("brain"), QStringLiteral("AI enhancement"),
-                                       QStringLiteral("OpenAI, Anthropic, Gemini, Groq, Ollama"),
+                                       QStringLiteral("OpenAI, Anthropic, Groq, Ollama"),
                                        "aiEnhancementRow"));
     return section;
 }

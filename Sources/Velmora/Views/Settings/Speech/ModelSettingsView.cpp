@@ -65,7 +65,7 @@ ModelSettingsView::ModelSettingsView(WhisperModelManager& modelManager, Environm
                                      QWidget* parent)
     : QWidget(parent)
     , manager_(modelManager)
-    , recommendation_(FirstModelRecommendation::forMachine(
+    , recommended_(LocalModelProfile::recommendedProfile(
           environment.machine.value_or(SystemCapabilityProfile::current())))
     , showsFastLocal_(
           FastLocalCoreMLRuntimeSupport::shouldShowExperimentalEngine(environment.process))
@@ -95,7 +95,7 @@ ModelSettingsView::ModelSettingsView(WhisperModelManager& modelManager, Environm
             &ModelSettingsView::refreshProgress);
     connect(picker_, &QComboBox::activated, this, &ModelSettingsView::chooseProfile);
     connect(downloadRecommended_, &QPushButton::clicked, this,
-            [this] { manager_.downloadModel(recommendation_.model); });
+            [this] { manager_.downloadModel(recommended_.preferredModel()); });
 }
 
 ModelSettingsView::~ModelSettingsView() = default;
@@ -112,7 +112,8 @@ QString ModelSettingsView::localEngineSummary(const LocalModelPickerState& state
 
 QString ModelSettingsView::activeModelSummary(const LocalModelPickerState& state) {
     if (state.selectedProfile && state.selectedModel) {
-        return FirstModelRecommendation::profileUses(*state.selectedProfile, *state.selectedModel);
+        return state.selectedProfile->name + QStringLiteral(" is currently backed by ") +
+               state.selectedModel->displayName + QStringLiteral(".");
     }
     return QStringLiteral("Pick the voice quality that matches your speed and accuracy needs.");
 }
@@ -172,7 +173,7 @@ QWidget* ModelSettingsView::buildVoiceQuality() {
     picker_->setObjectName(QStringLiteral("profilePicker"));
     picker_->setFixedWidth(profilePickerWidth);
     downloadRecommended_ =
-        new QPushButton(QStringLiteral("Download ") + recommendation_.modelNameWithSize(), content);
+        new QPushButton(QStringLiteral("Download ") + recommended_.name, content);
     downloadRecommended_->setObjectName(QStringLiteral("downloadRecommendedButton"));
     downloadRecommended_->setFont(VLFont::font(VLTypeSize::caption));
     downloadRecommended_->setAutoDefault(false);
@@ -192,7 +193,7 @@ QWidget* ModelSettingsView::buildProfileGrid() {
     grid_ = new ProfileCardGrid(this);
     const LocalModelPickerState state = pickerState();
     for (const LocalModelProfile& profile : LocalModelProfile::all()) {
-        const WhisperModel model = recommendation_.modelToDownload(profile);
+        const WhisperModel model = profile.preferredModel();
         LocalModelProfileCard::Actions actions{
             .onDownload = [this, model] { manager_.downloadModel(model); },
             .onSelect = [this, profile] { useProfile(profile); },
@@ -240,9 +241,8 @@ ModelSettingsView::cardState(const LocalModelProfile& profile,
     return {
         .resolvedModel = profile.bestDownloadedModel(manager_.downloadedModels()),
         .isSelected = picker.selectedProfile && picker.selectedProfile->id == profile.id,
-        .isRecommended = profile.id == recommendation_.profile.id,
-        .isDownloading =
-            manager_.downloadProgress().contains(recommendation_.modelToDownload(profile).id),
+        .isRecommended = profile.id == recommended_.id,
+        .isDownloading = manager_.downloadProgress().contains(profile.preferredModel().id),
     };
 }
 
@@ -254,7 +254,7 @@ ModelRow::State ModelSettingsView::rowState(const WhisperModel& model) const {
         .downloadProgress = progress == manager_.downloadProgress().cend()
                                 ? std::nullopt
                                 : std::optional<double>(*progress),
-        .isRecommended = model.id == recommendation_.model.id,
+        .isRecommended = model.id == recommended_.preferredModel().id,
         .isDamaged = manager_.isDamaged(model),
     };
 }
@@ -286,7 +286,7 @@ void ModelSettingsView::refreshChoice() {
     // Without a selected profile the recommended one stands for the
     // choice; it need not be among the entries, so it shows as the
     // placeholder and no entry is chosen.
-    const LocalModelProfile shown = state.selectedProfile.value_or(recommendation_.profile);
+    const LocalModelProfile shown = state.selectedProfile.value_or(recommended_);
     picker_->setPlaceholderText(shown.name);
     picker_->setCurrentIndex(
         state.selectedProfile ? picker_->findData(toRawValue(state.selectedProfile->id)) : -1);
@@ -304,8 +304,7 @@ void ModelSettingsView::refreshProgress() {
     const QMap<QString, double>& progress = manager_.downloadProgress();
     for (LocalModelProfileCard* card : std::as_const(cards_)) {
         LocalModelProfileCard::State state = card->state();
-        state.isDownloading =
-            progress.contains(recommendation_.modelToDownload(card->profile()).id);
+        state.isDownloading = progress.contains(card->profile().preferredModel().id);
         card->setState(state);
     }
     for (ModelRow* row : std::as_const(rows_)) {

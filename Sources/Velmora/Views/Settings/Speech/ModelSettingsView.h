@@ -2,7 +2,6 @@
 
 #include "LocalModelProfileCard.h"
 #include "ModelRow.h"
-#include "VelmoraCore/Engines/Selection/FirstModelRecommendation.h"
 #include "VelmoraCore/Engines/Selection/LocalModelPickerState.h"
 #include "VelmoraCore/Engines/Selection/LocalModelProfile.h"
 #include "VelmoraCore/Engines/Selection/SystemCapabilityProfile.h"
@@ -29,10 +28,10 @@ class WhisperModelManager;
 // The local model library: the manager's last download error as a banner,
 // the local engine in use, the current voice quality with a menu of the
 // profiles that have a downloaded model (or a button that downloads the
-// recommended first model, named with its size as the home and onboarding
-// name it), a card per voice-quality profile and a row per catalogue model. Everything shown is
-// read from the model manager; every action is one call of it. A progress tick moves only its row's
-// bar and its card's footer; nothing is rebuilt.
+// recommended one), a card per voice-quality profile and a row per
+// catalogue model. Everything shown is read from the model manager; every
+// action is one call of it. A progress tick moves only its row's bar and
+// its card's footer; nothing is rebuilt.
 class ModelSettingsView final : public QWidget {
     Q_OBJECT
 
@@ -54,7 +53,7 @@ public:
     ~ModelSettingsView() override;
 
     LocalModelPickerState pickerState() const;
-    const FirstModelRecommendation& recommendation() const { return recommendation_; }
+    const LocalModelProfile& recommendedProfile() const { return recommended_; }
     static QString localEngineSummary(const LocalModelPickerState& state);
     static QString activeModelSummary(const LocalModelPickerState& state);
     static QString libraryFooter();
@@ -86,7 +85,7 @@ private:
     void useProfile(const LocalModelProfile& profile);
 
     WhisperModelManager& manager_;
-    const FirstModelRecommendation recommendation_;
+    const LocalModelProfile recommended_;
     const bool showsFastLocal_;
     ContinuousClock& clock_;
     VLTintedPanel* banner_ = nullptr;

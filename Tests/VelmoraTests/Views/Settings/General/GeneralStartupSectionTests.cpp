@@ -120,6 +120,12 @@ TEST_F(GeneralStartupSectionTest, AFreshInstallationShowsTheDefaultsInLinuxWords
     EXPECT_EQ(section->section().title(), QStringLiteral("Startup"));
     EXPECT_EQ(footer(*section), onlySentence);
     EXPECT_EQ(section->startOnboardingButton().text(), QStringLiteral("Start Onboarding"));
+    const auto* explanation =
+        section->findChild<QLabel*>(QStringLiteral("runOnboardingExplanation"));
+    ASSERT_NE(explanation, nullptr);
+    EXPECT_EQ(explanation->text(),
+              QStringLiteral("Useful for development and reinstall-heavy testing. Reinstalling the "
+                             "app does not clear its saved onboarding state."));
     EXPECT_FALSE(QFile::exists(loginItems.autostartFilePath())) << "showing wrote the login item";
     EXPECT_FALSE(QFile::exists(defaults->filePath())) << "showing wrote a setting";
     EXPECT_TRUE(dantrel::test::saveScreenshot(*section, QStringLiteral("GeneralStartupSection")));

@@ -241,8 +241,7 @@ TEST_F(AboutSettingsViewTest, IdentityTechnologyAndLinks) {
     };
     EXPECT_EQ(detail("localTranscriptionRow"), QStringLiteral("whisper.cpp"));
     EXPECT_EQ(detail("cloudTranscriptionRow"), QStringLiteral("OpenAI, Deepgram, Groq"));
-    EXPECT_EQ(detail("aiEnhancementRow"),
-              QStringLiteral("OpenAI, Anthropic, Gemini, Groq, Ollama"));
+    EXPECT_EQ(detail("aiEnhancementRow"), QStringLiteral("OpenAI, Anthropic, Groq, Ollama"));
     // The longest detail still fits its row uncut.
     const auto* enhancement =
         static_cast<const VLLabel*>(view->findChild<QWidget*>(QStringLiteral("aiEnhancementRow"))

@@ -14,7 +14,6 @@
 #include "Velmora/Views/Settings/SettingsSectionRegistry.h"
 #include "Velmora/Views/Settings/Speech/ModelSettingsView.h"
 #include "Velmora/Views/Settings/Speech/ProfileCardGrid.h"
-#include "VelmoraCore/Engines/Selection/FirstModelRecommendation.h"
 #include "VelmoraCore/Engines/Whisper/WhisperModelCatalog.h"
 #include "VelmoraCore/Engines/Whisper/WhisperModelManager.h"
 #include "VelmoraCore/Preferences/AppPreferencesKeys.h"
@@ -140,10 +139,11 @@ protected:
 
 TEST_F(ModelSettingsViewTests, AnEmptyLibraryOffersTheRecommendedProfile) {
     makeView();
-    const FirstModelRecommendation recommended = FirstModelRecommendation::forMachine(machine);
-    EXPECT_EQ(view->recommendation(), recommended);
-    EXPECT_EQ(recommended.model.id, QStringLiteral("ggml-small"));
-    EXPECT_EQ(recommended.profile.id, LocalModelProfile::ID::balanced);
+    // Sixteen gigabytes take the accurate profile and its preferred model.
+    const LocalModelProfile recommended = LocalModelProfile::recommendedProfile(machine);
+    EXPECT_EQ(view->recommendedProfile(), recommended);
+    EXPECT_EQ(recommended.id, LocalModelProfile::ID::accurate);
+    EXPECT_EQ(recommended.preferredModel().id, QStringLiteral("ggml-large-v3-turbo"));
     EXPECT_FALSE(view->banner().isVisibleTo(view.get()));
 
     EXPECT_EQ(view->localEngineSection().title(), QStringLiteral("Local Engine"));
@@ -162,11 +162,7 @@ TEST_F(ModelSettingsViewTests, AnEmptyLibraryOffersTheRecommendedProfile) {
     EXPECT_FALSE(view->profilePicker().isVisibleTo(view.get()));
     QPushButton& download = view->downloadRecommendedButton();
     EXPECT_TRUE(download.isVisibleTo(view.get()));
-    // The name and size the home and onboarding give the same first model.
-    EXPECT_EQ(download.text(), QStringLiteral("Download Small (466 MB)"));
-    EXPECT_EQ(download.text(), QStringLiteral("Download ") +
-                                   WhisperModelCatalog::nameWithSize(
-                                       WhisperModelCatalog::recommendedFirstModel(machine)));
+    EXPECT_EQ(download.text(), QStringLiteral("Download Accurate"));
     EXPECT_EQ(download.toolTip(), QStringLiteral("Download the recommended local profile"));
     EXPECT_EQ(view->voiceQualitySection().footerLabel()->text(),
               QStringLiteral("Pick the voice quality that matches your speed and accuracy needs."));
@@ -176,22 +172,26 @@ TEST_F(ModelSettingsViewTests, AnEmptyLibraryOffersTheRecommendedProfile) {
         const LocalModelProfileCard& profileCard = *view->profileCards().at(index);
         EXPECT_EQ(profileCard.profile(), LocalModelProfile::all().at(index));
         EXPECT_FALSE(profileCard.state().isSelected);
-        EXPECT_EQ(profileCard.state().isRecommended,
-                  profileCard.profile().id == recommended.profile.id);
+        EXPECT_EQ(profileCard.state().isRecommended, profileCard.profile().id == recommended.id);
         EXPECT_EQ(profileCard.footer(), LocalModelProfileCard::Footer::download);
         EXPECT_GE(profileCard.height(), LocalModelProfileCard::minimumCardHeight);
     }
-    // The recommended profile's card downloads the recommended model.
+    // Each card downloads its profile's preferred model.
     EXPECT_EQ(card(LocalModelProfile::ID::balanced)
                   .findChild<VLLabel*>(QStringLiteral("profileStatus"))
                   ->text(),
-              QStringLiteral("Downloads Small for this voice quality"));
+              QStringLiteral("Downloads Large V3 Turbo (Q5) for this voice quality"));
+    EXPECT_EQ(card(LocalModelProfile::ID::accurate)
+                  .findChild<VLLabel*>(QStringLiteral("profileStatus"))
+                  ->text(),
+              QStringLiteral("Downloads Large V3 Turbo for this voice quality"));
     ASSERT_EQ(view->modelRows().size(), WhisperModelCatalog::allModels().size());
     for (int index = 0; index < view->modelRows().size(); ++index) {
         const ModelRow& modelRow = *view->modelRows().at(index);
         EXPECT_EQ(modelRow.model(), WhisperModelCatalog::allModels().at(index));
         EXPECT_FALSE(modelRow.state().isActive);
-        EXPECT_EQ(modelRow.state().isRecommended, modelRow.model().id == recommended.model.id);
+        EXPECT_EQ(modelRow.state().isRecommended,
+                  modelRow.model().id == QStringLiteral("ggml-large-v3-turbo"));
         EXPECT_EQ(modelRow.actionState(), ModelRow::ActionState::notDownloaded);
     }
     EXPECT_EQ(
@@ -311,7 +311,7 @@ TEST_F(ModelSettingsViewTests, ThePickerListsReadyProfilesAndAChoiceUsesTheirBes
     ASSERT_EQ(picker.count(), 1);
     EXPECT_EQ(picker.itemText(0), QStringLiteral("Balanced"));
     EXPECT_EQ(picker.currentIndex(), -1);
-    EXPECT_EQ(picker.placeholderText(), QStringLiteral("Balanced"));
+    EXPECT_EQ(picker.placeholderText(), QStringLiteral("Accurate"));
     EXPECT_TRUE(row("ggml-tiny").state().isActive);
     EXPECT_EQ(row("ggml-tiny").actionState(), ModelRow::ActionState::notDownloaded);
     EXPECT_EQ(card(LocalModelProfile::ID::balanced).footer(), LocalModelProfileCard::Footer::use);
@@ -324,7 +324,7 @@ TEST_F(ModelSettingsViewTests, ThePickerListsReadyProfilesAndAChoiceUsesTheirBes
     EXPECT_EQ(storedActiveModel(), std::optional<QString>(QStringLiteral("ggml-small")));
     EXPECT_EQ(view->selectedProfileLabel().text(), QStringLiteral("Balanced"));
     EXPECT_EQ(view->voiceQualitySection().footerLabel()->text(),
-              QStringLiteral("Balanced uses Small (466 MB)."));
+              QStringLiteral("Balanced is currently backed by Small."));
     EXPECT_EQ(picker.currentIndex(), 0);
     EXPECT_EQ(card(LocalModelProfile::ID::balanced).footer(),
               LocalModelProfileCard::Footer::selected);
