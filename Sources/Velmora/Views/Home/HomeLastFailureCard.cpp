@@ -1,5 +1,6 @@
 #include "HomeLastFailureCard.h"
 
+#include "Velmora/Design/VLButtonText.h"
 #include "Velmora/Design/VLColor.h"
 #include "Velmora/Design/VLFont.h"
 #include "Velmora/Design/VLRadius.h"
@@ -54,7 +55,7 @@ void HomeLastFailureCard::setFailure(const RecordingFailure& failure) {
     action_ = failure.recoveryAction();
     recovery_->setVisible(action_.has_value());
     if (action_) {
-        recovery_->setText(action_->title);
+        recovery_->setText(VLButtonText::literal(action_->title));
     }
 }
 

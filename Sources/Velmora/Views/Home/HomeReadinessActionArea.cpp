@@ -158,11 +158,19 @@ HomeReadinessActionArea::currentOffer(const WorkspaceReadiness& readiness) const
             const LocalModelProfile profile = LocalModelProfile::balanced();
             offer.downloadModelId = profile.preferredModel().id;
             offer.downloadName = profile.name;
-            offer.downloadTitle = QStringLiteral("Download ") + profile.name;
+            offer.downloadTitle = profileDownloadTitle(profile.name);
         }
         offer.downloading = downloadFraction(offer.downloadModelId).has_value();
     }
     return offer;
+}
+
+QString HomeReadinessActionArea::profileDownloadTitle(const QString& profileName) {
+    return QStringLiteral("Download ") + profileName;
+}
+
+QString HomeReadinessActionArea::downloadingLabel(const QString& name) {
+    return QStringLiteral("Downloading ") + name + QStringLiteral("...");
 }
 
 void HomeReadinessActionArea::refresh(const WorkspaceReadiness& readiness) {
@@ -282,8 +290,8 @@ QWidget* HomeReadinessActionArea::buildModelButtons(const Offer& offer, QWidget*
         bar.setColor(QPalette::Highlight, VLColor::primary());
         progressBar_->setPalette(bar);
         auto* label =
-            new VLLabel(QStringLiteral("Downloading ") + offer.downloadName + QStringLiteral("..."),
-                        VLFont::font(VLTypeSize::caption), VLColor::textSecondary(), parent);
+            new VLLabel(downloadingLabel(offer.downloadName), VLFont::font(VLTypeSize::caption),
+                        VLColor::textSecondary(), parent);
         label->setObjectName(QStringLiteral("downloadLabel"));
         layout->addWidget(progressBar_);
         layout->addWidget(label);
@@ -300,7 +308,7 @@ QWidget* HomeReadinessActionArea::buildModelButtons(const Offer& offer, QWidget*
     download->setToolTip(offer.damagedModel
                              ? QStringLiteral("Download ") + offer.downloadName +
                                    QStringLiteral(" again, replacing the damaged file")
-                             : QStringLiteral("Download the recommended voice quality profile"));
+                             : profileDownloadTooltip);
     auto* manage =
         button(QStringLiteral("manageModelsButton"), QStringLiteral("Manage models"), false, parent,
                [this] { navigation_.showSettingsTab(SettingsWindowTab::voiceSetup); });

@@ -48,6 +48,13 @@ public:
     // While the model downloads: its bar (0 … 1000) and label.
     QProgressBar* progressBar() const;
 
+    // The balanced profile's offer, by the profile's name: "Download
+    // Balanced", and "Downloading Balanced..." while it downloads.
+    static QString profileDownloadTitle(const QString& profileName);
+    static QString downloadingLabel(const QString& name);
+    static inline const QString profileDownloadTooltip =
+        QStringLiteral("Download the recommended voice quality profile");
+
 private:
     struct Offer {
         WorkspaceReadiness::State::Kind state = WorkspaceReadiness::State::Kind::ready;

@@ -79,10 +79,8 @@ OnboardingVerificationStep::OnboardingVerificationStep(const OnboardingStepConte
     nextSteps_ = new OnboardingNextStepsCard(this);
     column->addWidget(nextSteps_);
 
-    auto* closing = new VLLabel(QStringLiteral("You can turn this guided verification off later in "
-                                               "Setup -> General if you prefer a shorter "
-                                               "onboarding flow."),
-                                VLFont::font(VLTypeSize::caption), VLColor::textTertiary(), this);
+    auto* closing = new VLLabel(guidedVerificationNote, VLFont::font(VLTypeSize::caption),
+                                VLColor::textTertiary(), this);
     closing->setObjectName(QStringLiteral("guidedVerificationNote"));
     closing->setWordWrap(true);
     column->addWidget(closing);

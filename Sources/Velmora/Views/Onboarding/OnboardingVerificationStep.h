@@ -29,6 +29,10 @@ public:
     explicit OnboardingVerificationStep(const OnboardingStepContext& context,
                                         QWidget* parent = nullptr);
 
+    static inline const QString guidedVerificationNote =
+        QStringLiteral("You can turn this guided verification off later in Setup -> General if "
+                       "you prefer a shorter onboarding flow.");
+
     // The failure shown now; null while the status line shows a text.
     VerificationFailureContent* failureContent() const { return failure_.data(); }
 

@@ -2,6 +2,7 @@
 
 #include "RecordingPillDismissButton.h"
 #include "Velmora/Design/SymbolIcon.h"
+#include "Velmora/Design/VLButtonText.h"
 #include "Velmora/Design/VLColor.h"
 #include "Velmora/Design/VLFont.h"
 #include "Velmora/Design/VLLabel.h"
@@ -20,12 +21,6 @@ namespace {
 
 bool isNoSpeech(const RecordingFailure& failure) {
     return failure.kind() == RecordingFailure::Kind::noSpeechDetected;
-}
-
-// A button's text as written: an ampersand ("Open AI & Modes") is no
-// mnemonic.
-QString literalButtonText(QString text) {
-    return text.replace(u'&', QStringLiteral("&&"));
 }
 
 } // namespace
@@ -124,7 +119,7 @@ void RecordingPillErrorContent::setFailure(const RecordingFailure& failure) {
     message_->setFullText(failure.message());
     const std::optional<RecordingRecoveryAction> action = failure.recoveryAction();
     recovery_->setVisible(action.has_value());
-    recovery_->setText(action ? literalButtonText(action->title) : QString());
+    recovery_->setText(action ? VLButtonText::literal(action->title) : QString());
 }
 
 } // namespace velmora

@@ -2,6 +2,7 @@
 
 #include "TranscriptExportActions.h"
 #include "Velmora/Design/SymbolIcon.h"
+#include "Velmora/Design/VLButtonText.h"
 #include "Velmora/Design/VLColor.h"
 #include "Velmora/Design/VLFont.h"
 #include "Velmora/Design/VLInteractiveButton.h"
@@ -152,7 +153,7 @@ QWidget* HistoryRow::buildRevisionLine(QWidget* parent) {
     items->addWidget(revision, 0);
     if (const std::optional<RecordingRecoveryAction> action =
             failure ? failure->recoveryAction() : std::nullopt) {
-        auto* recovery = new QPushButton(action->title, line);
+        auto* recovery = new QPushButton(VLButtonText::literal(action->title), line);
         recovery->setObjectName(QStringLiteral("historyRowRecoveryButton"));
         recovery->setFlat(true);
         recovery->setFont(metadataFont());

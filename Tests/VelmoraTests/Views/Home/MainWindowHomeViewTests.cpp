@@ -108,6 +108,10 @@ TEST_F(MainWindowHomeViewTest, TheLastFailureStaysUntilDismissedOrATakeSucceeds)
     state.setRecordingState(RecordingState::idle());
     ASSERT_TRUE(card.isVisibleTo(&home));
     EXPECT_FALSE(card.recoveryButton().isVisibleTo(&card));
+
+    // The fix's title reads as written: its ampersand is no mnemonic.
+    state.setRecordingState(RecordingState::error(RecordingFailure::commandModeNeedsAIProvider()));
+    EXPECT_EQ(card.recoveryButton().text(), "Open AI && Modes");
     state.setRecordingState(RecordingState::complete());
     EXPECT_FALSE(card.isVisibleTo(&home));
 }

@@ -8,6 +8,7 @@
 #include "Velmora/Design/VLTruncatedText.h"
 #include "Velmora/Views/RecordingPill/DantrelStateBeam.h"
 #include "Velmora/Views/RecordingPill/RecordingPillCompleteContent.h"
+#include "Velmora/Views/RecordingPill/RecordingPillErrorContent.h"
 #include "Velmora/Views/RecordingPill/RecordingPillInlineStatus.h"
 #include "Velmora/Views/RecordingPill/RecordingPillNotchCompleteContent.h"
 #include "Velmora/Views/RecordingPill/RecordingPillPausedContent.h"

@@ -74,8 +74,7 @@ void GeneralStartupSection::buildSection() {
                        QStringLiteral(" automatically when you log in"));
     section_->addWidget(new SRow(launch, nullptr, clock_));
 
-    addToggle("showMenuBarIconToggle", QStringLiteral("Show tray icon"),
-              QStringLiteral("Display a status icon in the tray for quick access"),
+    addToggle("showMenuBarIconToggle", QStringLiteral("Show tray icon"), trayIconDescription,
               QStringLiteral("Display the ") + name + QStringLiteral(" icon in the tray"),
               Keys::showMenuBarIcon, Defaults::showMenuBarIcon);
     taskbarSwitch_ =
@@ -103,11 +102,8 @@ void GeneralStartupSection::buildSection() {
     texts->setSpacing(VLSpacing::xxSmall);
     auto* title = new VLLabel(QStringLiteral("Run onboarding again"),
                               VLFont::font(VLTypeSize::headline), VLColor::textPrimary());
-    auto* explanation =
-        new VLLabel(QStringLiteral("Useful for development and reinstall-heavy testing. "
-                                   "Reinstalling the app does not clear its saved onboarding "
-                                   "state."),
-                    VLFont::font(VLTypeSize::caption), VLColor::textTertiary());
+    auto* explanation = new VLLabel(runOnboardingExplanation, VLFont::font(VLTypeSize::caption),
+                                    VLColor::textTertiary());
     explanation->setObjectName(QStringLiteral("runOnboardingExplanation"));
     explanation->setWordWrap(true);
     texts->addWidget(title);

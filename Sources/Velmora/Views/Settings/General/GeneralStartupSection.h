@@ -42,6 +42,12 @@ public:
     GeneralStartupSection(std::function<void()> onStartOnboarding, Environment environment,
                           QWidget* parent = nullptr);
 
+    static inline const QString trayIconDescription =
+        QStringLiteral("Display a status icon in the tray for quick access");
+    static inline const QString runOnboardingExplanation =
+        QStringLiteral("Useful for development and reinstall-heavy testing. Reinstalling the app "
+                       "does not clear its saved onboarding state.");
+
     SSection& section() const { return *section_; }
     QPushButton& startOnboardingButton() const { return *startOnboarding_; }
 

@@ -209,8 +209,7 @@ QWidget* OllamaModelsView::buildOfflineView() {
     auto* hints = new QVBoxLayout;
     hints->setSpacing(VLSpacing::xxSmall);
     const QString hintTexts[] = {
-        QStringLiteral("Check if Ollama is running in your tray, or start it from your "
-                       "applications."),
+        notRunningHint,
         QStringLiteral("If Ollama isn't installed, download it from ollama.com."),
     };
     const QColor hintColors[] = {VLColor::textSecondary(), VLColor::textTertiary()};

@@ -36,6 +36,10 @@ public:
                      ContinuousClock& clock, QWidget* parent = nullptr);
     ~OllamaModelsView() override;
 
+    static inline const QString notRunningHint =
+        QStringLiteral("Check if Ollama is running in your tray, or start it from your "
+                       "applications.");
+
     // Neither connected nor checking: the offline view instead of the lists.
     bool showsOfflineView() const;
 

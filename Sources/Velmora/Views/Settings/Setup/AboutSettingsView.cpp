@@ -209,13 +209,12 @@ QWidget* AboutSettingsView::buildTechnologySection() {
     section->addWidget(aboutFeatureRow(QStringLiteral("cpu"), QStringLiteral("Local transcription"),
                                        QStringLiteral("whisper.cpp"), "localTranscriptionRow"));
     section->addWidget(new SDivider);
-    section->addWidget(
-        aboutFeatureRow(QStringLiteral("cloud"), QStringLiteral("Cloud transcription"),
-                        QStringLiteral("OpenAI, Deepgram, Groq"), "cloudTranscriptionRow"));
+    section->addWidget(aboutFeatureRow(QStringLiteral("cloud"),
+                                       QStringLiteral("Cloud transcription"),
+                                       cloudTranscriptionProviders, "cloudTranscriptionRow"));
     section->addWidget(new SDivider);
     section->addWidget(aboutFeatureRow(QStringLiteral("brain"), QStringLiteral("AI enhancement"),
-                                       QStringLiteral("OpenAI, Anthropic, Groq, Ollama"),
-                                       "aiEnhancementRow"));
+                                       enhancementProviders, "aiEnhancementRow"));
     return section;
 }
 

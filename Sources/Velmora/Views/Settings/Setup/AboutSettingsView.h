@@ -39,6 +39,11 @@ class AboutSettingsView : public QWidget {
 public:
     static inline const QString whisperCppProjectURL =
         QStringLiteral("https://github.com/ggml-org/whisper.cpp");
+    // The Technology section's providers.
+    static inline const QString cloudTranscriptionProviders =
+        QStringLiteral("OpenAI, Deepgram, Groq");
+    static inline const QString enhancementProviders =
+        QStringLiteral("OpenAI, Anthropic, Groq, Ollama");
 
     // Shows a save panel for a request and answers with the chosen place
     // (none when cancelled).

@@ -39,12 +39,8 @@ ShortcutsTipsSection::ShortcutsTipsSection(SettingsBinding<bool> externalURLReco
         QStringLiteral("Keyboard shortcuts and gestures for everyday workflow."), this);
     column->addWidget(section_);
 
-    urlToggle_ = new SToggle(
-        QStringLiteral("Allow URL links to start recording"),
-        QStringLiteral("When enabled, dantrel://record can start microphone capture from another "
-                       "app. dantrel://stop can still end an active recording. (velmora://record "
-                       "and velmora://stop still work as a legacy alias.)"),
-        std::move(externalURLRecordingEnabled));
+    urlToggle_ = new SToggle(QStringLiteral("Allow URL links to start recording"),
+                             urlRecordingDescription, std::move(externalURLRecordingEnabled));
     urlToggle_->setObjectName(QStringLiteral("urlRecordingToggle"));
     urlToggle_->descriptionLabel().setWordWrap(true);
     section_->addWidget(new SRow(urlToggle_, nullptr, clock));
@@ -59,20 +55,12 @@ QWidget* ShortcutsTipsSection::buildExamples() {
     auto* lines = new QVBoxLayout(examples);
     lines->setContentsMargins(0, 0, 0, 0);
     lines->setSpacing(lineSpacing);
-    auto* heading = new VLLabel(QStringLiteral("Direct edition automation examples"),
-                                VLFont::font(VLTypeSize::headline), VLColor::textPrimary());
+    auto* heading =
+        new VLLabel(automationHeading, VLFont::font(VLTypeSize::headline), VLColor::textPrimary());
     heading->setObjectName(QStringLiteral("automationHeading"));
     lines->addWidget(heading);
-    lines->addWidget(wrappedCaption(
-        QStringLiteral("A desktop launcher, a custom keyboard shortcut of your desktop, or a "
-                       "script can run xdg-open 'dantrel://record' — xdg-open "
-                       "'velmora://record' still works identically as a legacy alias."),
-        "automationExample"));
-    lines->addWidget(wrappedCaption(
-        QStringLiteral("Actions: dantrel://record, dantrel://stop, dantrel://mode/<name>, "
-                       "dantrel://transcribe?file=<file-url>. The velmora:// scheme still works "
-                       "identically, e.g. velmora://transcribe?file=<file-url>."),
-        "automationActions"));
+    lines->addWidget(wrappedCaption(launcherExample, "automationExample"));
+    lines->addWidget(wrappedCaption(automationActions, "automationActions"));
     return examples;
 }
 
@@ -90,9 +78,7 @@ QWidget* ShortcutsTipsSection::buildTips(AppDistributionChannel channel) {
         tips.append({"sparkles", QStringLiteral("Say \"hey whisper\" + command in Agent mode")});
     }
     if (supports(channel, AppDistributionCapability::urlAutomation)) {
-        tips.append(
-            {"link",
-             QStringLiteral("Use dantrel:// URL scheme for automation (velmora:// also works)")});
+        tips.append({"link", urlSchemeTip});
     }
     auto* list = new QWidget;
     list->setObjectName(QStringLiteral("tipsList"));

@@ -24,6 +24,23 @@ public:
     ShortcutsTipsSection(SettingsBinding<bool> externalURLRecordingEnabled,
                          AppDistributionChannel channel, QWidget* parent, ContinuousClock& clock);
 
+    static inline const QString urlRecordingDescription = QStringLiteral(
+        "When enabled, dantrel://record can start microphone capture from another app. "
+        "dantrel://stop can still end an active recording. (velmora://record and velmora://stop "
+        "still work as a legacy alias.)");
+    static inline const QString automationHeading =
+        QStringLiteral("Direct edition automation examples");
+    static inline const QString launcherExample =
+        QStringLiteral("A desktop launcher, a custom keyboard shortcut of your desktop, or a "
+                       "script can run xdg-open 'dantrel://record' — xdg-open "
+                       "'velmora://record' still works identically as a legacy alias.");
+    static inline const QString automationActions =
+        QStringLiteral("Actions: dantrel://record, dantrel://stop, dantrel://mode/<name>, "
+                       "dantrel://transcribe?file=<file-url>. The velmora:// scheme still works "
+                       "identically, e.g. velmora://transcribe?file=<file-url>.");
+    static inline const QString urlSchemeTip =
+        QStringLiteral("Use dantrel:// URL scheme for automation (velmora:// also works)");
+
     SSection& section() const { return *section_; }
     SToggle& urlRecordingToggle() const { return *urlToggle_; }
     const QList<VLSymbolLabel*>& tips() const { return tips_; }
