@@ -29,11 +29,11 @@ WhisperModel firstRunStarterModel();
 // list is a programming error and stops the program.
 WhisperModel firstRunStarterModel(const QList<WhisperModel>& models);
 
-// The one model every screen recommends as the first download on this
-// machine: the starter when it fits the memory budget of the upgrade rule,
-// else the best multilingual model that does (and is no larger than the
-// starter). Onboarding, the home screen, the tray popover and the speech
-// settings all name this model, with its size.
+// The model recommended as the first download on this machine: the starter
+// when it fits the memory budget of the upgrade rule, else the best
+// multilingual model that does (and is no larger than the starter).
+// Onboarding, the tray popover and the engine readiness's fix name this
+// model, with its size; the home and the speech settings offer a profile.
 WhisperModel recommendedFirstModel();
 WhisperModel recommendedFirstModel(const SystemCapabilityProfile& profile);
 
