@@ -7,8 +7,7 @@
 namespace velmora {
 
 LibrarySearchFilter LibrarySearchFilter::matching(const QString& query, const QString& foldedColumn,
-                                                  const QString& searchIndex,
-                                                  std::optional<qint64> lowestRowKey) {
+                                                  const QString& searchIndex, RowKeyRange rowKeys) {
     const QString foldedQuery = LibrarySearchText::folded(query);
     if (foldedQuery.isEmpty()) {
         return {};
@@ -19,14 +18,19 @@ LibrarySearchFilter LibrarySearchFilter::matching(const QString& query, const QS
         return {QStringLiteral("%1 LIKE ? ESCAPE '\\'").arg(foldedColumn), {pattern}};
     }
     QVariantList values{*trigrams};
-    if (lowestRowKey) {
-        values.append(*lowestRowKey);
+    QString withinRowKeys;
+    if (rowKeys.lowest) {
+        withinRowKeys += QStringLiteral(" AND rowid >= ?");
+        values.append(*rowKeys.lowest);
+    }
+    if (rowKeys.highest) {
+        withinRowKeys += QStringLiteral(" AND rowid <= ?");
+        values.append(*rowKeys.highest);
     }
     values.append(pattern);
-    const QString fromLowestRowKey = lowestRowKey ? QStringLiteral(" AND rowid >= ?") : QString();
     return {QStringLiteral("rowKey IN (SELECT rowid FROM %2 WHERE %2 MATCH ?%3) "
                            "AND %1 LIKE ? ESCAPE '\\'")
-                .arg(foldedColumn, searchIndex, fromLowestRowKey),
+                .arg(foldedColumn, searchIndex, withinRowKeys),
             values, false};
 }
 

@@ -21,13 +21,17 @@ struct LibrarySearchFilter {
     // faster than extra connections open to read in parallel.
     bool readsEveryRow = true;
 
+    // The rowKeys a caller reads rows from, either end open when none.
+    struct RowKeyRange {
+        std::optional<qint64> lowest;
+        std::optional<qint64> highest;
+    };
+
     // foldedColumn is the table's folded text, searchIndex the trigram
-    // index over it (rowid = the table's rowKey). With lowestRowKey, for a
-    // caller that reads only rows from that rowKey up, the index is read
-    // only from there too.
+    // index over it (rowid = the table's rowKey). For a caller that reads
+    // only rows of rowKeys, the index is read only over them too.
     static LibrarySearchFilter matching(const QString& query, const QString& foldedColumn,
-                                        const QString& searchIndex,
-                                        std::optional<qint64> lowestRowKey = std::nullopt);
+                                        const QString& searchIndex, RowKeyRange rowKeys = {});
 };
 
 } // namespace velmora

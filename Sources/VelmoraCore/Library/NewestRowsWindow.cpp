@@ -5,22 +5,25 @@
 namespace velmora {
 
 NewestRowsWindow NewestRowsWindow::of(const SqliteDatabase& database, const QString& table,
-                                      int rowCount, bool findLowestRowKey) {
+                                      int rowCount, bool findRowKeyRange) {
     if (rowCount <= 0) {
-        return {QStringLiteral("0"), {}, false, std::nullopt};
+        return {QStringLiteral("0"), {}, false, std::nullopt, std::nullopt};
     }
-    // The window's last row, the row after it if any, and the smallest
-    // rowKey of the window, all from the index alone.
+    // The window's last row, the row after it if any, and the smallest and
+    // largest rowKey of the window, all from the index alone.
     const QString newestFirst = QStringLiteral("ORDER BY createdAt DESC, rowKey DESC");
-    const QString lowest =
-        findLowestRowKey
-            ? QStringLiteral("(SELECT min(rowKey) FROM (SELECT rowKey FROM %1 %2 LIMIT %3))")
-                  .arg(table, newestFirst)
-                  .arg(rowCount)
-            : QStringLiteral("NULL");
+    const auto inWindow = [&](const QString& aggregate) {
+        return findRowKeyRange
+                   ? QStringLiteral("(SELECT %4(rowKey) FROM (SELECT rowKey FROM %1 %2 LIMIT %3))")
+                         .arg(table, newestFirst)
+                         .arg(rowCount)
+                         .arg(aggregate)
+                   : QStringLiteral("NULL");
+    };
     SqliteStatementReader edge =
-        database.read(QStringLiteral("SELECT createdAt, rowKey, %3 FROM %1 %2 LIMIT 2 OFFSET ?")
-                          .arg(table, newestFirst, lowest),
+        database.read(QStringLiteral("SELECT createdAt, rowKey, %3, %4 FROM %1 %2 LIMIT 2 OFFSET ?")
+                          .arg(table, newestFirst, inWindow(QStringLiteral("min")),
+                               inWindow(QStringLiteral("max"))),
                       {rowCount - 1});
     NewestRowsWindow window;
     if (!edge.next()) {
@@ -29,13 +32,17 @@ NewestRowsWindow NewestRowsWindow::of(const SqliteDatabase& database, const QStr
     const bool lastMissesDate = edge.isNull(0);
     const double lastCreatedAt = lastMissesDate ? 0.0 : edge.real(0);
     const qint64 lastRowKey = edge.integer(1);
-    const std::optional<qint64> lowestRowKey =
-        edge.isNull(2) ? std::nullopt : std::optional(edge.integer(2));
+    const auto rowKeyIn = [&edge](int column) {
+        return edge.isNull(column) ? std::nullopt : std::optional(edge.integer(column));
+    };
+    const std::optional<qint64> lowestRowKey = rowKeyIn(2);
+    const std::optional<qint64> highestRowKey = rowKeyIn(3);
     if (!edge.next()) {
         return window;
     }
     window.holdsWholeTable = false;
     window.lowestRowKey = lowestRowKey;
+    window.highestRowKey = highestRowKey;
     if (lastMissesDate) {
         // Every dated row, then the undated ones from the last rowKey up.
         window.condition = QStringLiteral("(createdAt IS NOT NULL OR rowKey >= ?)");

@@ -20,15 +20,16 @@ struct NewestRowsWindow {
     QVariantList values;
     // True when the table holds no more than the window's rows.
     bool holdsWholeTable = true;
-    // The smallest rowKey in the window, when asked for; none when the
-    // window holds the whole table.
+    // The smallest and the largest rowKey in the window, when asked for;
+    // none when the window holds the whole table.
     std::optional<qint64> lowestRowKey;
+    std::optional<qint64> highestRowKey;
 
     // The newest rowCount rows of table, found through an index-only walk
     // of rowCount entries of its index on (createdAt, rowKey), and another
-    // for the lowest rowKey when findLowestRowKey. Throws PlatformError.
+    // for the rowKeys' range when findRowKeyRange. Throws PlatformError.
     static NewestRowsWindow of(const SqliteDatabase& database, const QString& table, int rowCount,
-                               bool findLowestRowKey);
+                               bool findRowKeyRange);
 };
 
 } // namespace velmora

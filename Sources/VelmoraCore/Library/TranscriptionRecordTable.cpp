@@ -172,13 +172,12 @@ struct FetchOf {
     const std::stop_token& stop;
 };
 
-// A search by the transcript text, through the trigram index (from
-// lowestRowKey up when given).
-LibrarySearchFilter filterFor(const QString& query,
-                              std::optional<qint64> lowestRowKey = std::nullopt) {
+// A search by the transcript text, through the trigram index (over the
+// rowKeys given only).
+LibrarySearchFilter filterFor(const QString& query, LibrarySearchFilter::RowKeyRange rowKeys = {}) {
     return LibrarySearchFilter::matching(
         query, layout().foldedColumn(),
-        QLatin1String(VelmoraMigrationPlan::transcriptionSearchIndex), lowestRowKey);
+        QLatin1String(VelmoraMigrationPlan::transcriptionSearchIndex), rowKeys);
 }
 
 template <typename Value>
@@ -314,11 +313,12 @@ QList<TranscriptionRecord> fetchListed(const SqliteDatabase& database, const QLi
 NewestTranscriptionRecords fetchNewest(const SqliteDatabase& database, const QString& query,
                                        int scannedRows, int limit, LibraryRecordForm form) {
     // Only a search through the trigram index reads the window's part of
-    // that index, from the window's lowest rowKey up.
+    // that index, between the window's lowest and highest rowKey.
     const bool throughSearchIndex = !filterFor(query).readsEveryRow;
     const NewestRowsWindow window =
         NewestRowsWindow::of(database, layout().table(), scannedRows, throughSearchIndex);
-    const LibrarySearchFilter filter = filterFor(query, window.lowestRowKey);
+    const LibrarySearchFilter filter =
+        filterFor(query, {window.lowestRowKey, window.highestRowKey});
     QStringList conditions;
     QVariantList values;
     if (!window.condition.isEmpty()) {
