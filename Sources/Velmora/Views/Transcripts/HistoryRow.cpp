@@ -392,12 +392,20 @@ std::unique_ptr<QMenu> HistoryRow::contextMenu() {
 }
 
 int HistoryRow::preferredHeight(const TranscriptionRecord& record, int width) {
+    return preferredHeight(record, width, &HistoryRow::previewAdvance);
+}
+
+int HistoryRow::previewAdvance(const QString& preview) {
+    return QFontMetrics(previewFont()).horizontalAdvance(preview);
+}
+
+int HistoryRow::preferredHeight(const TranscriptionRecord& record, int width,
+                                const PreviewAdvance& advanceOf) {
     const QFontMetrics preview(previewFont());
     const QFontMetrics metadata(metadataFont());
     const QString text = HistoryRecordPresentation::previewText(fieldsOf(record));
     const int textWidth = std::max(1, width - 2 * horizontalPadding - trailingAllowance);
-    const bool twoLines =
-        text.contains(QLatin1Char('\n')) || preview.horizontalAdvance(text) > textWidth;
+    const bool twoLines = text.contains(QLatin1Char('\n')) || advanceOf(text) > textWidth;
     int height = 2 * VLSpacing::medium + (twoLines ? 2 : 1) * preview.lineSpacing() +
                  VLSpacing::xxSmall + std::max(metadata.height(), VLTypeSize::title);
     if (record.revisionSummary) {

@@ -67,6 +67,13 @@ public:
 
     // The height of a row for `record` laid out `width` wide.
     static int preferredHeight(const TranscriptionRecord& record, int width);
+    // The same, the width of its preview text in one line told by
+    // previewAdvance (see HistoryRowHeights).
+    using PreviewAdvance = std::function<int(const QString& preview)>;
+    static int preferredHeight(const TranscriptionRecord& record, int width,
+                               const PreviewAdvance& advanceOf);
+    // The width of a preview text in one line, in the preview's font.
+    static int previewAdvance(const QString& preview);
     // How far a row's text (and a day's title) sits inside the row's
     // highlight, on either side. The list reaches this far past the
     // workspace's content edges, so its text starts where the heading,

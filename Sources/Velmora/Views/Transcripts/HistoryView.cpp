@@ -514,13 +514,12 @@ QWidget* HistoryView::makeListWidget(const HistoryListEntry& entry, QWidget* par
                           environment_.clock, parent);
 }
 
-int HistoryView::listEntryHeight(const HistoryListEntry& entry, int width) const {
+int HistoryView::listEntryHeight(const HistoryListEntry& entry, int width) {
     constexpr int entrySpacing = 1;
     if (entry.sectionTitle) {
         return HistorySectionHeader::preferredHeight() + entrySpacing;
     }
-    return HistoryRow::preferredHeight(environment_.historyManager.records()[entry.recordPosition],
-                                       width) +
+    return rowHeights_.of(environment_.historyManager.records()[entry.recordPosition], width) +
            entrySpacing;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "HistoryListEntry.h"
+#include "HistoryRowHeights.h"
 #include "TranscriptExportSavePanel.h"
 #include "Velmora/Models/TranscriptImportProgress.h"
 #include "Velmora/Services/Desktop/DesktopActions.h"
@@ -176,7 +177,7 @@ private:
     static VLAnimatedVisibility* transitionOf(QWidget& emptyState);
 
     QWidget* makeListWidget(const HistoryListEntry& entry, QWidget* parent);
-    int listEntryHeight(const HistoryListEntry& entry, int width) const;
+    int listEntryHeight(const HistoryListEntry& entry, int width);
     QList<TranscriptionRecord> filteredRecords() const;
     std::optional<TranscriptionRecord> resolve(const std::optional<QUuid>& id) const;
     bool canPlayAudio(const TranscriptionRecord& record) const;
@@ -227,6 +228,7 @@ private:
     QWidget* emptyState_ = nullptr;
     QWidget* noMatch_ = nullptr;
     HistoryRecordList* list_ = nullptr;
+    HistoryRowHeights rowHeights_;
     QWidget* listHolder_ = nullptr;
     Content content_ = Content::none;
     QString emptyStateQuery_;
