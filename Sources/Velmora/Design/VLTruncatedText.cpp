@@ -1,5 +1,6 @@
 #include "VLTruncatedText.h"
 
+#include <QEvent>
 #include <QFontMetrics>
 #include <QTextLayout>
 
@@ -42,12 +43,12 @@ void VLTruncatedText::setFullText(const QString& text) {
     }
     fullText_ = text;
     setAccessibleName(text);
-    relayout();
+    invalidate();
 }
 
 void VLTruncatedText::setLineLimit(int lines) {
     lineLimit_ = std::max(1, lines);
-    relayout();
+    invalidate();
 }
 
 void VLTruncatedText::setColor(const QColor& color) {
@@ -79,8 +80,11 @@ int VLTruncatedText::lineCount(const QString& text, const QFont& font, int width
 
 int VLTruncatedText::heightForWidth(int width) const {
     const int inner = width - contentsMargins().left() - contentsMargins().right();
-    const int lines = std::clamp(lineCount(fullText_, font(), inner), 1, lineLimit_);
-    return QFontMetrics(font()).lineSpacing() * lines + contentsMargins().top() +
+    if (inner != measuredWidth_) {
+        measuredLines_ = std::clamp(lineCount(fullText_, font(), inner), 1, lineLimit_);
+        measuredWidth_ = inner;
+    }
+    return QFontMetrics(font()).lineSpacing() * measuredLines_ + contentsMargins().top() +
            contentsMargins().bottom();
 }
 
@@ -97,8 +101,25 @@ void VLTruncatedText::resizeEvent(QResizeEvent* event) {
     relayout();
 }
 
+void VLTruncatedText::changeEvent(QEvent* event) {
+    QLabel::changeEvent(event);
+    if (event->type() == QEvent::FontChange) {
+        invalidate();
+    }
+}
+
+void VLTruncatedText::invalidate() {
+    laidOutWidth_ = -1;
+    measuredWidth_ = -1;
+    relayout();
+}
+
 void VLTruncatedText::relayout() {
     const int inner = contentsRect().width();
+    if (inner == laidOutWidth_) {
+        return;
+    }
+    laidOutWidth_ = inner;
     const QString shown = truncated(fullText_, font(), inner, lineLimit_);
     if (shown != text()) {
         setText(shown);

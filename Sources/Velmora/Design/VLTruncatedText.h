@@ -37,12 +37,22 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
+    // Lays the text out again at the current width, unless neither the
+    // width nor what is laid out changed.
     void relayout();
+    // The text, its line limit or its font changed.
+    void invalidate();
 
     QString fullText_;
     int lineLimit_;
+    // The inner width of the last layout, and the last height asked for:
+    // layouts ask for it several times at one width.
+    int laidOutWidth_ = -1;
+    mutable int measuredWidth_ = -1;
+    mutable int measuredLines_ = 0;
 };
 
 } // namespace velmora
