@@ -123,8 +123,7 @@ TEST(DisplayedTextsTests, ProfilesAreOfferedAndNamedByTheirOwnSentences) {
     const LocalModelPickerState smallActive(small.id, {small}, false);
     ASSERT_TRUE(smallActive.selectedProfile.has_value());
     expectEachAsWritten({
-        {"home download", HomeReadinessActionArea::profileDownloadTitle(balanced.name),
-         "Download Balanced"},
+        {"home download", balanced.downloadTitle(), "Download Balanced"},
         {"home download progress", HomeReadinessActionArea::downloadingLabel(balanced.name),
          "Downloading Balanced..."},
         {"home download tooltip", HomeReadinessActionArea::profileDownloadTooltip,

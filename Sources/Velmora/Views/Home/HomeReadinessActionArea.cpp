@@ -158,15 +158,11 @@ HomeReadinessActionArea::currentOffer(const WorkspaceReadiness& readiness) const
             const LocalModelProfile profile = LocalModelProfile::balanced();
             offer.downloadModelId = profile.preferredModel().id;
             offer.downloadName = profile.name;
-            offer.downloadTitle = profileDownloadTitle(profile.name);
+            offer.downloadTitle = profile.downloadTitle();
         }
         offer.downloading = downloadFraction(offer.downloadModelId).has_value();
     }
     return offer;
-}
-
-QString HomeReadinessActionArea::profileDownloadTitle(const QString& profileName) {
-    return QStringLiteral("Download ") + profileName;
 }
 
 QString HomeReadinessActionArea::downloadingLabel(const QString& name) {

@@ -48,9 +48,7 @@ public:
     // While the model downloads: its bar (0 … 1000) and label.
     QProgressBar* progressBar() const;
 
-    // The balanced profile's offer, by the profile's name: "Download
-    // Balanced", and "Downloading Balanced..." while it downloads.
-    static QString profileDownloadTitle(const QString& profileName);
+    // The progress line of a download: "Downloading Balanced...".
     static QString downloadingLabel(const QString& name);
     static inline const QString profileDownloadTooltip =
         QStringLiteral("Download the recommended voice quality profile");

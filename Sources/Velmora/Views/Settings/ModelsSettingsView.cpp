@@ -109,7 +109,7 @@ void ModelsSettingsView::refresh() {
     }
     const LocalModelProfile profile = recommendedProfile();
     recommendation_->setText(recommendationLine(profile));
-    download_->setText(QStringLiteral("Download ") + profile.name);
+    download_->setText(profile.downloadTitle());
 }
 
 void ModelsSettingsView::downloadRecommendedProfile() {

@@ -47,6 +47,8 @@ struct LocalModelProfile {
     // The catalogue entry of preferredModelID; should it be missing, the
     // catalogue's upgrade choice for this machine.
     WhisperModel preferredModel() const;
+    // What a button that downloads the profile says: "Download Balanced".
+    QString downloadTitle() const { return QStringLiteral("Download ") + name; }
 
     // The first profile listing the identifier; none for none.
     static std::optional<LocalModelProfile> profile(const std::optional<QString>& modelID);

@@ -172,8 +172,7 @@ QWidget* ModelSettingsView::buildVoiceQuality() {
     picker_ = new QComboBox(content);
     picker_->setObjectName(QStringLiteral("profilePicker"));
     picker_->setFixedWidth(profilePickerWidth);
-    downloadRecommended_ =
-        new QPushButton(QStringLiteral("Download ") + recommended_.name, content);
+    downloadRecommended_ = new QPushButton(recommended_.downloadTitle(), content);
     downloadRecommended_->setObjectName(QStringLiteral("downloadRecommendedButton"));
     downloadRecommended_->setFont(VLFont::font(VLTypeSize::caption));
     downloadRecommended_->setAutoDefault(false);
