@@ -29,7 +29,7 @@ if(NOT EXISTS "${DANTREL_SUITES_FILE}" OR "${DANTREL_SUITES_PROGRAM}" IS_NEWER_T
     endif()
   endforeach()
 
-  set(content "")
+  set(content "set(DANTREL_LISTED_SUITES [==[${suites}]==])\n")
   foreach(suite IN LISTS suites)
     set(name "${DANTREL_SUITES_PREFIX}${suite}")
     string(APPEND content
@@ -44,6 +44,12 @@ if(NOT EXISTS "${DANTREL_SUITES_FILE}" OR "${DANTREL_SUITES_PROGRAM}" IS_NEWER_T
 endif()
 
 include("${DANTREL_SUITES_FILE}")
+if(DANTREL_SUITES_FIXTURES)
+  foreach(suite IN LISTS DANTREL_LISTED_SUITES)
+    set_tests_properties("${DANTREL_SUITES_PREFIX}${suite}" PROPERTIES
+                         FIXTURES_REQUIRED "${DANTREL_SUITES_FIXTURES}")
+  endforeach()
+endif()
 foreach(suite IN LISTS DANTREL_SUITES_SERIAL)
   set_tests_properties("${DANTREL_SUITES_PREFIX}${suite}" PROPERTIES RUN_SERIAL TRUE)
 endforeach()

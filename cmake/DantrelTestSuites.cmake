@@ -1,5 +1,6 @@
 # dantrel_add_test_suites(<program> [PREFIX <prefix>] [TIMEOUT <seconds>]
-#                         [ENVIRONMENT <VAR=value>...] [SERIAL <suite>...])
+#                         [ENVIRONMENT <VAR=value>...] [SERIAL <suite>...]
+#                         [FIXTURES <fixture>])
 #
 # Registers one CTest test per GoogleTest suite of <program>: the suite's tests
 # run in one process (--gtest_filter=<suite>.*), so a run pays for a process
@@ -8,9 +9,10 @@
 # listed again whenever the program changes. A failing suite's output names
 # each failing test. The SERIAL suites run alone, after the parallel ones:
 # those that drive the real program end to end through the shared sound
-# server and a compositor of their own.
+# server and a compositor of their own. With FIXTURES, every suite needs that
+# CTest fixture's setup tests to have passed first.
 function(dantrel_add_test_suites program)
-  cmake_parse_arguments(arg "" "PREFIX;TIMEOUT" "ENVIRONMENT;SERIAL" ${ARGN})
+  cmake_parse_arguments(arg "" "PREFIX;TIMEOUT;FIXTURES" "ENVIRONMENT;SERIAL" ${ARGN})
   if(NOT arg_TIMEOUT)
     set(arg_TIMEOUT 600)
   endif()
@@ -23,6 +25,7 @@ set(DANTREL_SUITES_PREFIX \"${arg_PREFIX}\")
 set(DANTREL_SUITES_TIMEOUT \"${arg_TIMEOUT}\")
 set(DANTREL_SUITES_ENVIRONMENT \"${arg_ENVIRONMENT}\")
 set(DANTREL_SUITES_SERIAL \"${arg_SERIAL}\")
+set(DANTREL_SUITES_FIXTURES \"${arg_FIXTURES}\")
 include(\"${PROJECT_SOURCE_DIR}/cmake/DantrelListTestSuites.cmake\")
 ")
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${include_file}")

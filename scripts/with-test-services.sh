@@ -153,6 +153,10 @@ pactl set-default-sink dantrel_test_sink
 pactl set-default-source dantrel_test_mic
 
 export DANTREL_TEST_SINK=dantrel_test_sink
+# What the real-speech tests fetch once per machine (the reference
+# recognizers' Python environment, the model hub's Whisper weights) is kept
+# outside the clone, beside the user's other caches.
+export DANTREL_TEST_CACHE="${DANTREL_TEST_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/dantrel-tests}"
 export DANTREL_TEST_MICROPHONE=dantrel_test_mic
 export QT_QPA_PLATFORM="${QT_QPA_PLATFORM:-xcb}"
 # whisper.cpp's OpenMP workers spin while waiting by default; with several test

@@ -1,0 +1,37 @@
+#pragma once
+
+#include "Support/RealSpeech/RecognizedSpeech.h"
+
+#include <QString>
+
+#include <optional>
+
+namespace dantrel::test {
+
+// The recognizers Dantrel is judged against, run on a file as their own
+// users run them. Each answers nothing, with the reason in error, when it
+// could not run.
+class ReferenceRecognizers {
+public:
+    // whisper.cpp's whisper-cli with the parameters Dantrel's decode uses:
+    // greedy unless beamSize > 1, non-speech tokens suppressed, the given
+    // threads, language ("auto": detected) and initial prompt.
+    struct WhisperCliOptions {
+        int threads = 1;
+        QString language = QStringLiteral("auto");
+        QString initialPrompt;
+        int beamSize = 1;
+        bool timestamps = true;
+    };
+    static std::optional<RecognizedSpeech> whisperCli(const QString& model, const QString& audio,
+                                                      const WhisperCliOptions& options,
+                                                      QString& error);
+
+    // faster-whisper (Tests/RealSpeech/peer_transcribe.py), greedy, 32-bit
+    // floats, on a CTranslate2 model folder; language empty: detected.
+    static std::optional<RecognizedSpeech> fasterWhisper(const QString& modelFolder,
+                                                         const QString& audio, int threads,
+                                                         const QString& language, QString& error);
+};
+
+} // namespace dantrel::test
