@@ -206,6 +206,12 @@ void AppStateHarness::placeModel(const QString& id) {
     dantrel::test::GgmlWhisperModelWriter().write(file.toStdString());
 }
 
+void AppStateHarness::placeModelFile(const QString& id, const QString& source) {
+    QDir().mkpath(modelsFolder());
+    ASSERT_TRUE(QFile::link(source, modelsFolder() + "/" + WhisperModelCatalog::model(id)->name))
+        << source.toStdString();
+}
+
 void AppStateHarness::placeBrokenModel(const QString& id) {
     QDir().mkpath(modelsFolder());
     QFile file(modelsFolder() + "/" + WhisperModelCatalog::model(id)->name);

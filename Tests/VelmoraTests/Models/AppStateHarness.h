@@ -181,6 +181,8 @@ public:
     // Writes a generated model (it hears " hello") under the catalogue name
     // of id; rescan() makes the model manager see it.
     void placeModel(const QString& id);
+    // Links a real whisper.cpp file in under the catalogue name of id.
+    void placeModelFile(const QString& id, const QString& source);
     // A file under the catalogue name of id that whisper.cpp cannot load.
     void placeBrokenModel(const QString& id);
     void rescan() { modelManager->loadAvailableModels(); }

@@ -1,0 +1,277 @@
+// Files of real speech through the program's own file jobs: a manual import
+// of each container and a file dropped into the watched folder reach the
+// SQLite library with the words the references hear, and the transcript's
+// timed segments export to subtitles that line up with the audio.
+#include "Support/EventLoopWait.h"
+#include "Support/RealSpeech/RealSpeechCache.h"
+#include "Support/RealSpeech/ReferenceRecognizers.h"
+#include "Support/RealSpeech/SpokenScript.h"
+#include "Support/RealSpeech/WordErrorRate.h"
+#include "Support/RunTask.h"
+#include "VelmoraCore/Engines/Whisper/WhisperDecodingParameters.h"
+#include "VelmoraCore/FileTranscription/WatchFolderManager.h"
+#include "VelmoraCore/Library/LibraryStore.h"
+#include "VelmoraCore/Meetings/Exports/MeetingTranscriptExportSupport.h"
+#include "VelmoraTests/Models/AppStateHarness.h"
+
+#include <QPointer>
+#include <QProcess>
+#include <QRegularExpression>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+namespace velmora {
+namespace {
+namespace realSpeechFileTranscriptionTests {
+
+namespace fs = std::filesystem;
+using dantrel::test::RealSpeechCache;
+using dantrel::test::ReferenceRecognizers;
+using dantrel::test::runEventLoopUntil;
+using dantrel::test::runTask;
+using Case = RecordingState::Case;
+using namespace std::chrono_literals;
+
+const QString modelId = QStringLiteral("ggml-base.en");
+const QString peerModel = QStringLiteral("base.en");
+// Dantrel may be worse than whisper.cpp's own program on the same audio by
+// at most this much.
+constexpr double werMargin = 0.01;
+// A cue starts at most this far from the sentence it carries.
+constexpr double cueTolerance = 1.0;
+
+// The reference figures of one file's audio.
+struct References {
+    double whisperCli = 1.0;
+    double fasterWhisper = 1.0;
+    // Where whisper-cli's segments start, in seconds.
+    QList<double> whisperCliStarts;
+};
+
+// The start of every cue of a SubRip or WebVTT text, in seconds.
+QList<double> cueStarts(const QString& subtitles) {
+    static const QRegularExpression timing(
+        QStringLiteral(R"(^(\d\d):(\d\d):(\d\d)[,.](\d\d\d) --> )"),
+        QRegularExpression::MultilineOption);
+    QList<double> starts;
+    for (auto match = timing.globalMatch(subtitles); match.hasNext();) {
+        const QRegularExpressionMatch cue = match.next();
+        starts.append(cue.captured(1).toInt() * 3600 + cue.captured(2).toInt() * 60 +
+                      cue.captured(3).toInt() + cue.captured(4).toInt() / 1000.0);
+    }
+    return starts;
+}
+
+class RealSpeechFileTranscriptionTest : public testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_REAL_SPEECH_READY(RealSpeechCache::whisperModel(modelId),
+                                 RealSpeechCache::fasterWhisperModel(peerModel),
+                                 RealSpeechCache::python(), RealSpeechCache::whisperCli());
+        const auto starts = script_.compose(path(QStringLiteral("script.wav")));
+        ASSERT_TRUE(starts) << "espeak-ng could not speak the script";
+        starts_ = *starts;
+        harness_.placeModelFile(modelId, RealSpeechCache::whisperModel(modelId));
+        harness_.rescan();
+        harness_.makeState();
+        test::AppStateHarness::settle();
+        ASSERT_EQ(state().selectedBackend(), TranscriptionBackend::whisperLocal);
+        ASSERT_EQ(state().currentFileTranscriptionModelName(), QStringLiteral("Base (English)"));
+    }
+
+    AppState& state() { return *harness_.state; }
+
+    QString path(const QString& name) const { return harness_.folder.filePath(name); }
+
+    // The script in the container name's extension names.
+    fs::path scriptFile(const QString& name) const {
+        const QString wav = path(QStringLiteral("script.wav"));
+        if (name.endsWith(QStringLiteral(".wav"))) {
+            const QString copy = path(name);
+            EXPECT_TRUE(QFile::copy(wav, copy));
+            return copy.toStdString();
+        }
+        EXPECT_TRUE(dantrel::test::SpokenScript::encode(wav, path(name))) << name.toStdString();
+        return path(name).toStdString();
+    }
+
+    // The references on what the file holds, decoded to 16 kHz mono as
+    // whisper-cli reads it; faster-whisper's figure is printed, not judged.
+    References references(const fs::path& file) {
+        const QString decoded = QString::fromStdString(file.string()) + QStringLiteral(".16k.wav");
+        QProcess ffmpeg;
+        ffmpeg.start(QStringLiteral("ffmpeg"),
+                     {QStringLiteral("-hide_banner"), QStringLiteral("-loglevel"),
+                      QStringLiteral("error"), QStringLiteral("-y"), QStringLiteral("-i"),
+                      QString::fromStdString(file.string()), QStringLiteral("-ar"),
+                      QStringLiteral("16000"), QStringLiteral("-ac"), QStringLiteral("1"),
+                      decoded});
+        EXPECT_TRUE(ffmpeg.waitForFinished(120'000) && ffmpeg.exitCode() == 0)
+            << ffmpeg.readAllStandardError().toStdString();
+        QString error;
+        ReferenceRecognizers::WhisperCliOptions options;
+        options.threads = WhisperDecodingParameters::decodingThreadCount();
+        options.language = QStringLiteral("en");
+        const auto cli = ReferenceRecognizers::whisperCli(RealSpeechCache::whisperModel(modelId),
+                                                          decoded, options, error);
+        EXPECT_TRUE(cli) << error.toStdString();
+        const auto peer = ReferenceRecognizers::fasterWhisper(
+            RealSpeechCache::fasterWhisperModel(peerModel), decoded, options.threads,
+            QStringLiteral("en"), error);
+        EXPECT_TRUE(peer) << error.toStdString();
+        References figures;
+        figures.whisperCli = rate(cli ? cli->text : QString());
+        figures.fasterWhisper = rate(peer ? peer->text : QString());
+        for (const auto& segment :
+             cli ? cli->segments : QList<dantrel::test::RecognizedSpeech::Segment>()) {
+            figures.whisperCliStarts.append(segment.start);
+        }
+        return figures;
+    }
+
+    double rate(const QString& hypothesis) {
+        QString error;
+        const double wer = dantrel::test::wordErrorRate(script_.text(), hypothesis, error);
+        EXPECT_GE(wer, 0.0) << error.toStdString();
+        return wer;
+    }
+
+    // Dantrel's words judged against the references on the same file.
+    void judge(const QString& label, const QString& text, const References& figures) {
+        const double wer = rate(text);
+        std::printf("[ figures  ] %s: Dantrel WER %.4f, whisper-cli %.4f, faster-whisper %.4f\n",
+                    label.toUtf8().constData(), wer, figures.whisperCli, figures.fasterWhisper);
+        EXPECT_LT(wer, 0.5) << text.toStdString();
+        EXPECT_LE(wer, figures.whisperCli + werMargin) << text.toStdString();
+    }
+
+    // The newest library record as a new reader of the file sees it, its
+    // whole text.
+    QString newestRecordText() const {
+        const auto opening =
+            LibraryStore::openPersistent(harness_.libraryFile, *FileOperations::standard());
+        const QList<TranscriptionRecord> records = opening.store->fetchRecords(QString());
+        return records.isEmpty() ? QString() : records.front().text;
+    }
+
+    // The manual import to its end, back to idle.
+    void importManually(const fs::path& file) {
+        ASSERT_TRUE(state().transcribeFile(file));
+        ASSERT_TRUE(runEventLoopUntil(
+            [&] { return state().recordingState().stateCase() == Case::complete; }, 300s));
+        harness_.clock.advance(2100ms);
+        ASSERT_TRUE(runEventLoopUntil(
+            [&] { return state().fileTranscriptionJobs().fileTranscriptionTask()->isFinished(); }));
+        EXPECT_EQ(state().recordingState().stateCase(), Case::idle);
+    }
+
+    // Every sentence start has a cue starting near it, in both subtitle
+    // formats of the transcript's segments, wherever whisper-cli's segments
+    // start near it on the same audio (the model, not the program, times a
+    // segment: its first one starts at 0 s, over the silence before the
+    // first sentence).
+    void expectCuesAtSentences(const AudioFileTranscriptionOutput& output,
+                               const References& figures) {
+        MeetingPresentationSnapshot snapshot;
+        MeetingTranscriptArtifact artifact;
+        artifact.text = output.text;
+        artifact.segments = output.segments;
+        snapshot.transcriptArtifacts.append(artifact);
+        for (const MeetingTranscriptExportFormat format :
+             {MeetingTranscriptExportFormat::subRip, MeetingTranscriptExportFormat::webVTT}) {
+            SCOPED_TRACE(toRawValue(format).toStdString());
+            const QString subtitles = MeetingTranscriptExportSupport::render(
+                snapshot, QStringLiteral("Script"), {.format = format});
+            const QList<double> cues = cueStarts(subtitles);
+            ASSERT_EQ(cues.size(), output.segments.size()) << subtitles.toStdString();
+            for (qsizetype index = 0; index < starts_.size(); ++index) {
+                const double start = starts_[index];
+                const auto startsNear = [start](const QList<double>& times) {
+                    return std::any_of(times.begin(), times.end(), [start](double time) {
+                        return std::abs(time - start) <= cueTolerance;
+                    });
+                };
+                if (index > 0) {
+                    EXPECT_TRUE(startsNear(figures.whisperCliStarts))
+                        << "whisper-cli has no segment near " << start << " s";
+                }
+                EXPECT_TRUE(startsNear(cues) || !startsNear(figures.whisperCliStarts))
+                    << "no cue near " << start << " s, where \""
+                    << script_.lines[index].sentence.text.toStdString() << "\" starts\n"
+                    << subtitles.toStdString();
+            }
+        }
+    }
+
+    const dantrel::test::SpokenScript script_ = dantrel::test::SpokenScript::englishMonologue();
+    QList<double> starts_;
+    test::AppStateHarness harness_;
+};
+
+TEST_F(RealSpeechFileTranscriptionTest, EachContainerReachesTheLibraryWithTheWordsInTimedSegments) {
+    const AudioFileTranscriptionCoordinator coordinator =
+        state().makeAudioFileTranscriptionCoordinator();
+    for (const QString& name :
+         {QStringLiteral("talk.wav"), QStringLiteral("talk.mp3"), QStringLiteral("talk.m4a")}) {
+        SCOPED_TRACE(name.toStdString());
+        const fs::path file = scriptFile(name);
+        const References figures = references(file);
+
+        importManually(file);
+        judge(name + QStringLiteral(" (library)"), newestRecordText(), figures);
+
+        AudioFileTranscriptionCoordinator::Request request;
+        request.inputURL = file;
+        request.language = QStringLiteral("en");
+        request.backendDisplayName = state().currentFileTranscriptionBackendDisplayName();
+        request.modelName = state().currentFileTranscriptionModelName();
+        const AudioFileTranscriptionOutput output = runTask(coordinator.transcribeFile(request));
+        ASSERT_FALSE(output.segments.isEmpty());
+        double previousStart = 0;
+        for (const MeetingTranscriptSegment& segment : output.segments) {
+            EXPECT_GE(segment.startTime, previousStart) << segment.text.toStdString();
+            EXPECT_GE(segment.endTime, segment.startTime) << segment.text.toStdString();
+            EXPECT_LE(segment.endTime, output.duration + 0.5) << segment.text.toStdString();
+            previousStart = segment.startTime;
+        }
+        expectCuesAtSentences(output, figures);
+    }
+    EXPECT_EQ(harness_.storedRecords().size(), 3);
+}
+
+TEST_F(RealSpeechFileTranscriptionTest, AFileDroppedIntoTheWatchedFolderReachesTheLibrary) {
+    const fs::path watched = fs::path(path(QStringLiteral("Watched")).toStdString());
+    fs::create_directory(watched);
+    const fs::path file = scriptFile(QStringLiteral("memo.mp3"));
+    const References figures = references(file);
+    // Files written an hour ago have settled.
+    WatchFolderManager manager(
+        harness_.defaults, harness_.clock, [] { return WatchFolderManager::systemNow() + 1h; },
+        FileOperations::standard());
+    QPointer<AppState> target(&state());
+    manager.setOnFileDetected([target](fs::path dropped,
+                                       std::stop_token stop) -> QCoro::Task<void> {
+        if (!target) {
+            co_return;
+        }
+        QCoro::Task<QString> job =
+            target->transcribeFile(std::move(dropped), FileTranscriptionSource::watchFolder, stop);
+        const QString unused = co_await std::move(job);
+    });
+    manager.startWatching(QString::fromStdString(watched.string()));
+    ASSERT_TRUE(manager.isWatching());
+
+    ASSERT_EQ(std::rename(file.c_str(), (watched / "memo.mp3").c_str()), 0);
+    ASSERT_TRUE(runEventLoopUntil([&] { return manager.processedCount() == 1; }, 300s));
+    ASSERT_EQ(harness_.storedRecords().size(), 1);
+    judge(QStringLiteral("memo.mp3 (watched folder)"), newestRecordText(), figures);
+    manager.stopWatching();
+}
+
+} // namespace realSpeechFileTranscriptionTests
+} // namespace
+} // namespace velmora
