@@ -383,20 +383,20 @@ TEST_F(BatchRuntimeRealSetupTest, PipSetsUpWithoutUvAndABrokenEnvironmentIsMadeA
         SCOPED_TRACE(damage.name);
         damage.apply(transcriber->venvDirectory());
         EXPECT_EQ(report(*transcriber).state, State::needsInstall);
-        // Without uv the environment that is there is used as it is, so the
-        // job fails; the rebuild makes it again.
-        try {
-            transcribe(*transcriber, shortRecording());
-            ADD_FAILURE() << "transcribed on a broken runtime";
-        } catch (...) {
-            EXPECT_FALSE(failureText().isEmpty());
-        }
-        const FasterWhisperRuntimePreflight rebuilt =
-            dantrel::test::runTask(transcriber->repairManagedRuntime());
-        EXPECT_EQ(rebuilt.state, State::ready)
-            << rebuilt.lastError.value_or(QString()).toStdString();
-        EXPECT_FALSE(rebuilt.lastError.has_value());
+        // The next job makes the environment again by itself and goes on.
+        log->clear();
+        const TranscriptionResult again = transcribe(*transcriber, shortRecording());
+        EXPECT_FALSE(again.text.isEmpty());
+        const QStringList remade = installCommands(*log);
+        ASSERT_EQ(remade.size(), 2) << remade.join('\n').toStdString();
+        EXPECT_TRUE(remade[0].startsWith(QStringLiteral("/usr/bin/python3 -m venv ")));
+        EXPECT_EQ(report(*transcriber).state, State::ready);
     }
+    // A rebuild still starts from nothing and ends ready.
+    const FasterWhisperRuntimePreflight rebuilt =
+        dantrel::test::runTask(transcriber->repairManagedRuntime());
+    EXPECT_EQ(rebuilt.state, State::ready) << rebuilt.lastError.value_or(QString()).toStdString();
+    EXPECT_FALSE(rebuilt.lastError.has_value());
 }
 
 TEST_F(BatchRuntimeRealSetupTest, AnUnreachableIndexFailsClearlyAndLeavesNoReadyRuntime) {

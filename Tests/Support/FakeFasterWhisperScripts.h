@@ -6,6 +6,8 @@
 // that scripts them and collects their log:
 //   lib.sh                the shared functions below (the test writes it)
 //   interpreter           copied into every environment made as bin/python3
+//                         (with pip beside it from "-m venv", and from uv only
+//                         when uv-venv.seed exists, as uv adds no pip)
 //   <step>.status/.stderr the exit status and standard error of a step
 //                         (uv-venv, uv-pip, system-venv, import, pip, script)
 //   installed             written by an install; the import check then passes
@@ -49,13 +51,15 @@ step() {
   return 0
 }
 make_venv() { /bin/mkdir -p "$1/bin" && /bin/cp "$FAKE_CONTROL/interpreter" "$1/bin/python3"; }
+# An environment with pip in it, as "python3 -m venv" (and "uv venv --seed") make them.
+seed_pip() { /bin/mkdir -p "$1/lib/python3.11/site-packages/pip" && /bin/touch "$1/lib/python3.11/site-packages/pip/__init__.py"; }
 )sh";
 
 inline const char* const fakeUv = R"sh(#!/bin/sh
 . "$FAKE_CONTROL/lib.sh"
 log "$0" "$@"
 case "$1" in
-  venv) make_venv "$2"; step uv-venv || exit $? ;;
+  venv) make_venv "$2"; [ -f "$FAKE_CONTROL/uv-venv.seed" ] && seed_pip "$2"; step uv-venv || exit $? ;;
   pip) step uv-pip || exit $?; [ -f "$FAKE_CONTROL/uv-pip.noinstall" ] || /bin/touch "$FAKE_CONTROL/installed" ;;
 esac
 )sh";
@@ -63,7 +67,7 @@ esac
 inline const char* const fakeSystemPython = R"sh(#!/bin/sh
 . "$FAKE_CONTROL/lib.sh"
 log "$0" "$@"
-if [ "$1" = "-m" ] && [ "$2" = "venv" ]; then step system-venv || exit $?; make_venv "$3"; fi
+if [ "$1" = "-m" ] && [ "$2" = "venv" ]; then step system-venv || exit $?; make_venv "$3"; seed_pip "$3"; fi
 )sh";
 
 // The managed interpreter: the import check passes once something was

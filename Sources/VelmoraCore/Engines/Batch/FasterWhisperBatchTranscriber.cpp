@@ -252,6 +252,13 @@ FasterWhisperBatchTranscriber::ensurePythonExecutable(std::stop_token stopToken)
     if (!systemPython) {
         throw TranscriptionError::transcriptionFailed(couldNotPrepareMessage);
     }
+    // pip can only install into an environment that still has its
+    // interpreter and pip itself: one left half-made by an interrupted
+    // set-up, or made by uv (which adds no pip), is made again instead of
+    // failing every long job until the user rebuilds it.
+    if (fileManager_->exists(venvDirectory()) && !acceptsPipInstall()) {
+        removeManagedVirtualEnvironmentIfPresent();
+    }
     QCoro::Task<> creating = createVirtualEnvironmentIfNeeded(*systemPython, true, stopToken);
     co_await std::move(creating);
     QCoro::Task<> installing = installPackageWithPip(python, stopToken);
@@ -310,6 +317,21 @@ QCoro::Task<> FasterWhisperBatchTranscriber::createVirtualEnvironmentIfNeeded(
     throw TranscriptionError::transcriptionFailed(
         viaSystemPython ? QStringLiteral("Failed to create the faster-whisper Python environment.")
                         : QStringLiteral("Failed to create the faster-whisper uv environment."));
+}
+
+bool FasterWhisperBatchTranscriber::acceptsPipInstall() const {
+    if (!isExecutableFile(managedPythonExecutable())) {
+        return false;
+    }
+    std::error_code error;
+    for (const fs::directory_entry& entry :
+         fs::directory_iterator(venvDirectory() / "lib", error)) {
+        if (entry.path().filename().string().starts_with("python") &&
+            fs::exists(entry.path() / "site-packages" / "pip" / "__init__.py", error)) {
+            return true;
+        }
+    }
+    return false;
 }
 
 void FasterWhisperBatchTranscriber::removeManagedVirtualEnvironmentIfPresent() {

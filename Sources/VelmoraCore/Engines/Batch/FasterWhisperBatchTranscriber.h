@@ -140,6 +140,9 @@ private:
     QCoro::Task<CommandOutput> runImportCheck(std::stop_token stopToken);
     QCoro::Task<> createVirtualEnvironmentIfNeeded(std::filesystem::path executable,
                                                    bool viaSystemPython, std::stop_token stopToken);
+    // The environment has an executable interpreter and pip in its
+    // site-packages.
+    bool acceptsPipInstall() const;
     void removeManagedVirtualEnvironmentIfPresent();
     QCoro::Task<> installPackageWithUV(std::filesystem::path uv, std::filesystem::path python,
                                        std::stop_token stopToken);

@@ -329,6 +329,7 @@ TEST_F(FasterWhisperBatchTranscriberTests, AFailedUvEnvironmentIsRemovedAndPytho
 TEST_F(FasterWhisperBatchTranscriberTests, AUvInstallThatCannotImportKeepsItsEnvironmentForPip) {
     installUv();
     installSystemPython();
+    flag(QStringLiteral("uv-venv.seed"));
     flag(QStringLiteral("uv-pip.noinstall"));
     dantrel::test::LogCapture capture(QStringLiteral("com.dantrel.FasterWhisperBatch"));
     transcribe(*make());
@@ -337,6 +338,29 @@ TEST_F(FasterWhisperBatchTranscriberTests, AUvInstallThatCannotImportKeepsItsEnv
     ASSERT_EQ(capture.messages().size(), 1);
     EXPECT_EQ(capture.messages().front().second,
               QStringLiteral("Using managed faster-whisper runtime via pip"));
+}
+
+// pip cannot install into an environment without pip (as uv makes them) or
+// without its interpreter (a set-up cut short): python3 makes it again, so
+// the job goes on instead of failing until the user rebuilds the runtime.
+TEST_F(FasterWhisperBatchTranscriberTests, AnEnvironmentPipCannotInstallIntoIsMadeAgain) {
+    installSystemPython();
+    const auto halfMade = [this] {
+        ASSERT_TRUE(QDir().mkpath(runtime(QStringLiteral("venv/lib/python3.11/site-packages"))));
+    };
+    halfMade();
+    transcribe(*make());
+    EXPECT_EQ(log(),
+              (QStringList{systemVenv(), pipInstall(), importCheck(), scriptRun(), "script-end"}));
+
+    QFile::remove(control(QStringLiteral("log")));
+    QFile::remove(control(QStringLiteral("installed")));
+    ASSERT_TRUE(QDir(runtime(QStringLiteral("venv"))).removeRecursively());
+    installUv();
+    flag(QStringLiteral("uv-pip.noinstall"));
+    transcribe(*make());
+    EXPECT_EQ(log(), (QStringList{uvVenv(), uvInstall(), importCheck(), systemVenv(), pipInstall(),
+                                  importCheck(), scriptRun(), "script-end"}));
 }
 
 TEST_F(FasterWhisperBatchTranscriberTests, ProvisioningFailuresReachTheCaller) {
