@@ -64,7 +64,9 @@ TEST(NonSpeechTakeTest, NoSpeechComesOutAsWhisperCppsSuppressedOutputWithoutAnno
                 heard = transcribed.result.text;
                 typed = transcribed.processedText;
             } catch (const velmora::TranscriptionError& error) {
-                EXPECT_EQ(error.message(), QStringLiteral("No speech detected"));
+                EXPECT_EQ(error, velmora::TranscriptionError::transcriptionFailed(
+                                     QStringLiteral("No speech detected")))
+                    << error.what();
             }
             QString error;
             const auto suppressed = ReferenceRecognizers::whisperCli(
