@@ -17,6 +17,7 @@
 
 #include <cstdio>
 #include <iterator>
+#include <optional>
 
 namespace dantrel::test {
 namespace {
@@ -29,7 +30,7 @@ struct CleanUpTake {
     QString withoutFillers;
 };
 
-QList<CleanUpTake> cleanUpTakes() {
+QList<CleanUpTake> englishTakes() {
     QList<CleanUpTake> takes;
     for (const SpokenSentence& sentence : SpokenSentence::englishDictation()) {
         takes.append({sentence, sentence.text});
@@ -40,6 +41,13 @@ QList<CleanUpTake> cleanUpTakes() {
                   QStringLiteral("So, the total comes to $42, including tax.")});
     return takes;
 }
+
+// A model and the takes it hears in one language (absent: detected).
+struct CleanUpRun {
+    const char* model;
+    std::optional<QString> language;
+    QList<CleanUpTake> takes;
+};
 
 // One way the text leaves the dictation, and the reference it is judged by.
 struct Variant {
@@ -77,24 +85,26 @@ QStringList fillersIn(const QString& text) {
 }
 
 TEST(TranscriptCleanUpTest, CleanUpOfRealTranscriptsLosesNoWordsOrNumbers) {
-    const char* const models[] = {"ggml-tiny.en", "ggml-base.en"};
-    const QList<CleanUpTake> takes = cleanUpTakes();
+    const SpokenSentence& german = SpokenSentence::german();
+    const CleanUpRun runs[] = {
+        {"ggml-tiny.en", QStringLiteral("en"), englishTakes()},
+        {"ggml-base.en", QStringLiteral("en"), englishTakes()},
+        {"ggml-base", std::nullopt, {{german, german.text}}},
+    };
     const QTemporaryDir folder;
-    for (qsizetype index = 0; index < takes.size(); ++index) {
-        ASSERT_TRUE(DictationTake::spoken(takes[index].sentence,
-                                          folder.filePath(QStringLiteral("%1.wav").arg(index))));
-    }
-    for (const char* model : models) {
+    for (const CleanUpRun& run : runs) {
+        const char* const model = run.model;
         const QString id = QString::fromLatin1(model);
         SCOPED_TRACE(model);
         ASSERT_REAL_SPEECH_READY(RealSpeechCache::whisperModel(id), RealSpeechCache::python());
         const LocalDictation dictation(id);
         ASSERT_TRUE(dictation.setUpError().isEmpty()) << dictation.setUpError().toStdString();
-        for (qsizetype index = 0; index < takes.size(); ++index) {
-            const CleanUpTake& take = takes[index];
+        for (qsizetype index = 0; index < run.takes.size(); ++index) {
+            const CleanUpTake& take = run.takes[index];
             SCOPED_TRACE(take.sentence.text.toStdString());
-            const auto transcribed = dictation.transcribe(
-                folder.filePath(QStringLiteral("%1.wav").arg(index)), QStringLiteral("en"));
+            const QString path = folder.filePath(id + QStringLiteral("-%1.wav").arg(index));
+            ASSERT_TRUE(DictationTake::spoken(take.sentence, path));
+            const auto transcribed = dictation.transcribe(path, run.language);
             const QString& raw = transcribed.result.text;
             TextProcessingOptions options =
                 TextProcessingOptions::fromUserDefaults(dictation.settings());
