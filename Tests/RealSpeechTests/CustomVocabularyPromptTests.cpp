@@ -61,7 +61,8 @@ TEST(CustomVocabularyPromptTest, LearnedNamesAreSpelledAsTheUserSpellsThem) {
         EXPECT_EQ(plain.lastPrompt(), std::nullopt);
 
         const QString with = prompted.transcribe(take, QStringLiteral("en")).result.text;
-        EXPECT_EQ(prompted.lastPrompt(), QStringLiteral("Aoife Ní Bhriain, Siobhan Quennell"));
+        EXPECT_EQ(prompted.lastPrompt().value_or(QString()).toStdString(),
+                  "Aoife Ní Bhriain, Siobhan Quennell");
         EXPECT_TRUE(with.contains(name)) << with.toStdString();
         QString error;
         const auto cli = ReferenceRecognizers::whisperCli(
@@ -70,7 +71,7 @@ TEST(CustomVocabularyPromptTest, LearnedNamesAreSpelledAsTheUserSpellsThem) {
                                               prompted.lastPrompt().value_or(QString())),
             error);
         ASSERT_TRUE(cli.has_value()) << error.toStdString();
-        EXPECT_EQ(with, cli->text);
+        EXPECT_EQ(with.toStdString(), cli->text.toStdString());
         std::printf("%s without vocabulary: %s | with: %s\n", entry.name, qPrintable(without),
                     qPrintable(with));
     }
@@ -105,7 +106,7 @@ TEST(CustomVocabularyPromptTest, OtherSentencesComeOutAsWhisperCliHearsThemWithT
                                               prompted.lastPrompt().value_or(QString())),
             error);
         ASSERT_TRUE(cli.has_value()) << error.toStdString();
-        EXPECT_EQ(with, cli->text);
+        EXPECT_EQ(with.toStdString(), cli->text.toStdString());
         pairs << std::pair{sentences[index].text,
                            plain.transcribe(take, QStringLiteral("en")).result.text}
               << std::pair{sentences[index].text, with};

@@ -57,7 +57,7 @@ TEST(LocalEngineReferenceTest, EnglishTakesComeOutAsWhisperCliHearsThem) {
                 RealSpeechCache::fasterWhisperModel(model.peerFolder), take, threads,
                 QStringLiteral("en"), error);
             ASSERT_TRUE(peer.has_value()) << error.toStdString();
-            EXPECT_EQ(dantrel, cli->text);
+            EXPECT_EQ(dantrel.toStdString(), cli->text.toStdString());
             pairs << std::pair{sentences[index].text, dantrel}
                   << std::pair{sentences[index].text, cli->text}
                   << std::pair{sentences[index].text, peer->text};
@@ -103,9 +103,9 @@ TEST(LocalEngineReferenceTest, GermanIsDetectedAndItsWordsReachTheResult) {
         RealSpeechCache::fasterWhisperModel(QStringLiteral("base")), take, threads, {}, error);
     ASSERT_TRUE(peer.has_value()) << error.toStdString();
 
-    EXPECT_EQ(result.language, QStringLiteral("de"));
+    EXPECT_EQ(result.language.value_or(QString()).toStdString(), "de");
     EXPECT_EQ(result.requestedLanguage, std::nullopt);
-    EXPECT_EQ(cli->language, QStringLiteral("de"));
+    EXPECT_EQ(cli->language.toStdString(), "de");
     const auto rates = wordErrorRates(
         {{sentence.text, result.text}, {sentence.text, cli->text}, {sentence.text, peer->text}},
         error);

@@ -81,7 +81,7 @@ TEST(NonSpeechTakeTest, NoSpeechComesOutAsWhisperCppsSuppressedOutputWithoutAnno
             ASSERT_TRUE(unsuppressed.has_value()) << error.toStdString();
             unsuppressedAnnotates = unsuppressedAnnotates || annotated(unsuppressed->text);
 
-            EXPECT_EQ(heard, suppressed->text);
+            EXPECT_EQ(heard.toStdString(), suppressed->text.toStdString());
             EXPECT_FALSE(annotated(typed)) << typed.toStdString();
             std::printf("%s on %s: heard \"%s\", typed \"%s\" (unsuppressed whisper-cli: \"%s\")\n",
                         model, take.name, qPrintable(heard), qPrintable(typed),

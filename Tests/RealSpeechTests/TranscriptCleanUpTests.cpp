@@ -18,6 +18,8 @@
 #include <cstdio>
 #include <iterator>
 #include <optional>
+#include <string>
+#include <vector>
 
 namespace dantrel::test {
 namespace {
@@ -56,11 +58,11 @@ struct Variant {
     bool fillersGone;
 };
 
-QStringList numbersIn(const QString& text) {
+std::vector<std::string> numbersIn(const QString& text) {
     static const QRegularExpression digits(QStringLiteral("\\d+"));
-    QStringList numbers;
+    std::vector<std::string> numbers;
     for (auto match = digits.globalMatch(text); match.hasNext();) {
-        numbers << match.next().captured();
+        numbers.push_back(match.next().captured().toStdString());
     }
     return numbers;
 }
@@ -74,12 +76,12 @@ QChar firstLetter(const QString& text) {
     return {};
 }
 
-QStringList fillersIn(const QString& text) {
+std::vector<std::string> fillersIn(const QString& text) {
     static const QRegularExpression filler(QStringLiteral("\\b(um|uh)\\b"),
                                            QRegularExpression::CaseInsensitiveOption);
-    QStringList found;
+    std::vector<std::string> found;
     for (auto match = filler.globalMatch(text); match.hasNext();) {
-        found << match.next().captured();
+        found.push_back(match.next().captured().toStdString());
     }
     return found;
 }
@@ -152,7 +154,7 @@ TEST(TranscriptCleanUpTest, CleanUpOfRealTranscriptsLosesNoWordsOrNumbers) {
                             variant.text.back() == u'?')
                     << variant.text.toStdString();
                 if (variant.fillersGone) {
-                    EXPECT_EQ(fillersIn(variant.text), QStringList()) << variant.text.toStdString();
+                    EXPECT_TRUE(fillersIn(variant.text).empty()) << variant.text.toStdString();
                 }
             }
         }
