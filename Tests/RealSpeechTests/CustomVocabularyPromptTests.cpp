@@ -1,6 +1,6 @@
-// The user's custom vocabulary reaches the decoder as its initial prompt and
-// makes rare names come out as the user spells them, without costing the
-// other sentences their words.
+// The user's custom vocabulary reaches the decoder as its initial prompt: it
+// makes rare names come out as the user spells them, and costs the other
+// sentences exactly what whisper.cpp's own prompt costs them.
 #include "DictationTake.h"
 #include "LocalDictation.h"
 #include "Support/RealSpeech/RealSpeechCache.h"
@@ -42,6 +42,7 @@ TEST(CustomVocabularyPromptTest, LearnedNamesAreSpelledAsTheUserSpellsThem) {
     const QTemporaryDir folder;
     const LocalDictation plain(id);
     const LocalDictation prompted(id);
+    ASSERT_TRUE(plain.setUpError().isEmpty()) << plain.setUpError().toStdString();
     ASSERT_TRUE(prompted.setUpError().isEmpty()) << prompted.setUpError().toStdString();
     velmora::CustomReplacementsStore vocabulary(prompted.settings());
     // The heard sides are what the user once corrected; they never occur in
@@ -87,6 +88,7 @@ TEST(CustomVocabularyPromptTest, OtherSentencesComeOutAsWhisperCliHearsThemWithT
     const QTemporaryDir folder;
     const LocalDictation plain(id);
     const LocalDictation prompted(id);
+    ASSERT_TRUE(plain.setUpError().isEmpty()) << plain.setUpError().toStdString();
     ASSERT_TRUE(prompted.setUpError().isEmpty()) << prompted.setUpError().toStdString();
     velmora::CustomReplacementsStore vocabulary(prompted.settings());
     vocabulary.set(QStringLiteral("shivon"), QStringLiteral("Siobhan Quennell"));
