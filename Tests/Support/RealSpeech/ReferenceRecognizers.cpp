@@ -49,23 +49,18 @@ std::optional<RecognizedSpeech> ReferenceRecognizers::whisperCli(const QString& 
                                                                  QString& error) {
     const QTemporaryDir output;
     const QString base = output.path() + QStringLiteral("/transcript");
-    QStringList arguments = {QStringLiteral("-m"),
-                             model,
-                             QStringLiteral("-f"),
-                             audio,
-                             QStringLiteral("-t"),
-                             QString::number(options.threads),
-                             QStringLiteral("-l"),
-                             options.language,
-                             QStringLiteral("-bs"),
-                             QString::number(options.beamSize),
-                             QStringLiteral("-sns"),
-                             QStringLiteral("-np"),
-                             QStringLiteral("-oj"),
-                             QStringLiteral("-of"),
-                             base};
+    QStringList arguments = {QStringLiteral("-m"),  model,
+                             QStringLiteral("-f"),  audio,
+                             QStringLiteral("-t"),  QString::number(options.threads),
+                             QStringLiteral("-l"),  options.language,
+                             QStringLiteral("-bs"), QString::number(options.beamSize),
+                             QStringLiteral("-np"), QStringLiteral("-oj"),
+                             QStringLiteral("-of"), base};
     if (!options.initialPrompt.isEmpty()) {
         arguments << QStringLiteral("--prompt") << options.initialPrompt;
+    }
+    if (options.suppressNonSpeech) {
+        arguments << QStringLiteral("-sns");
     }
     if (!options.timestamps) {
         arguments << QStringLiteral("-nt");

@@ -14,14 +14,16 @@ namespace dantrel::test {
 class ReferenceRecognizers {
 public:
     // whisper.cpp's whisper-cli with the parameters Dantrel's decode uses:
-    // greedy unless beamSize > 1, non-speech tokens suppressed, the given
-    // threads, language ("auto": detected) and initial prompt.
+    // greedy unless beamSize > 1, non-speech tokens suppressed (unless
+    // asked not to), the given threads, language ("auto": detected) and
+    // initial prompt.
     struct WhisperCliOptions {
         int threads = 1;
         QString language = QStringLiteral("auto");
         QString initialPrompt;
         int beamSize = 1;
         bool timestamps = true;
+        bool suppressNonSpeech = true;
     };
     static std::optional<RecognizedSpeech> whisperCli(const QString& model, const QString& audio,
                                                       const WhisperCliOptions& options,
