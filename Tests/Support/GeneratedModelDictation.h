@@ -21,19 +21,26 @@ namespace dantrel::test {
 // (none: the sound server's default input).
 //
 // Kept in this header alone: only programs that link VelmoraCore use it.
+// The program's models folder under the standard settings.
+inline QString standardWhisperModelsDirectory() {
+    using namespace velmora;
+    BootTimeClock clock;
+    WhisperModelManager::Environment environment;
+    environment.defaults =
+        std::make_shared<UserDefaultsStore>(UserDefaultsStore::standardFilePath());
+    environment.clock = &clock;
+    return WhisperModelManager(environment).modelsDirectory();
+}
+
 inline void
 storeGeneratedModelDictation(const std::optional<velmora::AudioSourceIdentity>& microphone) {
     using namespace velmora;
     const QString tiny = QStringLiteral("ggml-tiny");
     const auto settings =
         std::make_shared<UserDefaultsStore>(UserDefaultsStore::standardFilePath());
-    BootTimeClock clock;
-    WhisperModelManager::Environment environment;
-    environment.defaults = settings;
-    environment.clock = &clock;
-    const WhisperModelManager models(environment);
     GgmlWhisperModelWriter().write(
-        (models.modelsDirectory() + "/" + WhisperModelCatalog::model(tiny)->name).toStdString());
+        (standardWhisperModelsDirectory() + "/" + WhisperModelCatalog::model(tiny)->name)
+            .toStdString());
     settings->setString(QString(AppPreferencesKeys::activeWhisperModelId), tiny);
     AudioSourceConfiguration dictation =
         AudioSourceConfiguration::defaultFor(AudioCaptureIntent::dictation);

@@ -29,6 +29,10 @@ struct LibraryTake {
     // The frames of its audio, as a reader that trusts the header reads
     // them; -1 when the record keeps no audio.
     qint64 frames = -1;
+    // The recognizer's text before the clean-up, when the record keeps it.
+    std::optional<QString> rawText;
+    // The file of its audio, when the record keeps one.
+    std::optional<std::filesystem::path> audio;
 
     // Every record in the library file, newest first.
     static std::vector<LibraryTake> inTheLibrary() {
@@ -47,7 +51,8 @@ struct LibraryTake {
                                                      .value_or(QList<TranscriptionRecord>{})) {
             const std::optional<std::filesystem::path> audio = history.playbackURL(record);
             takes.push_back(LibraryTake{FailedRecordMessage::failure(record), record.text,
-                                        audio ? SoundFileReader(*audio).frameCount() : -1});
+                                        audio ? SoundFileReader(*audio).frameCount() : -1,
+                                        record.rawText, audio});
         }
         return takes;
     }

@@ -26,7 +26,8 @@ QStringList swayBindingLines() {
 const QString SwayHotkeySession::compositorRoadLine =
     QStringLiteral("Global hotkey road: Compositor key binding");
 
-SwayHotkeySession::SwayHotkeySession(velmora::HotkeyInteractionBehavior behavior)
+SwayHotkeySession::SwayHotkeySession(velmora::HotkeyInteractionBehavior behavior,
+                                     const std::function<void()>& moreSettings)
     : microphone_(PulseTestSource::sine()) {
     // The bound commands run with the session's variables: the build's
     // dantrel first on the PATH, and sway's own DISPLAY, its Xwayland's.
@@ -49,6 +50,9 @@ SwayHotkeySession::SwayHotkeySession(velmora::HotkeyInteractionBehavior behavior
     }
     // The headless sway has no tray.
     storeDictatingInstanceSettings(behavior, *microphone_, false);
+    if (moreSettings) {
+        moreSettings();
+    }
     if (!startInstance()) {
         failure_ = QStringLiteral("the instance did not set up the compositor's road:\n") +
                    instance_.log();

@@ -9,6 +9,7 @@
 #include <QString>
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -30,8 +31,12 @@ namespace dantrel::test {
 // object goes.
 class SwayHotkeySession {
 public:
-    explicit SwayHotkeySession(velmora::HotkeyInteractionBehavior behavior =
-                                   velmora::HotkeyInteractionBehavior::automatic);
+    // `moreSettings`, when given, runs once the settings above are stored
+    // and before the instance starts, to change what a test needs changed
+    // (another model, another microphone).
+    explicit SwayHotkeySession(
+        velmora::HotkeyInteractionBehavior behavior = velmora::HotkeyInteractionBehavior::automatic,
+        const std::function<void()>& moreSettings = {});
     ~SwayHotkeySession();
     SwayHotkeySession(const SwayHotkeySession&) = delete;
     SwayHotkeySession& operator=(const SwayHotkeySession&) = delete;

@@ -1,0 +1,221 @@
+// Real speech dictated by the real program from its hotkey, on X11 and on a
+// sway session: espeak-ng's sentences play into the test microphone while
+// the program records with the base.en model, and the text lands in the
+// focused window. Each take is judged by RealSpeechTake.
+#include "RealSpeechTake.h"
+#include "Support/Desktop/PasteTargetProcess.h"
+#include "Support/Desktop/PasteTargetWindow.h"
+#include "Support/DictatingInstance.h"
+#include "Support/DictatingInstanceSettings.h"
+#include "Support/EventLoopWait.h"
+#include "Support/InterruptedTake.h"
+#include "Support/LibraryTake.h"
+#include "Support/LoadScaledTime.h"
+#include "Support/RealSpeech/RealSpeechCache.h"
+#include "Support/ScopedEnvironmentVariable.h"
+#include "Support/Wayland/SwayHotkeySession.h"
+#include "Support/Wayland/UserChordKeyboard.h"
+#include "Support/Wayland/WaylandTestTarget.h"
+#include "VelmoraCore/Platform/Wayland/WaylandActiveToplevelReader.h"
+#include "VelmoraCore/Platform/Wayland/WaylandConnection.h"
+
+#include <QLoggingCategory>
+#include <QProcessEnvironment>
+#include <QTemporaryDir>
+
+#include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <memory>
+#include <vector>
+
+namespace dantrel::test {
+namespace {
+
+using namespace std::chrono_literals;
+using velmora::HotkeyInteractionBehavior;
+
+const QString launchedLine = QStringLiteral("Velmora launched successfully");
+
+Q_LOGGING_CATEGORY(realSpeechLog, "dantrel.test.realspeech")
+
+// Not a test of its own: the window the X11 takes land in, started as a
+// separate process of this program. Skipped otherwise.
+TEST(PasteTargetProgram, RunsOnlyWhenStartedByADictationTest) {
+    if (!qEnvironmentVariableIsSet(PasteTargetProcess::modeVariable)) {
+        GTEST_SKIP() << "started only as the dictation tests' target application";
+    }
+    PasteTargetWindow window;
+    EXPECT_EQ(window.run(), 0);
+}
+
+// The user at the suite's X server: Alt+Space through XTest, and whether a
+// client (the program) holds it.
+class AltSpaceUser {
+public:
+    AltSpaceUser() : display_(XOpenDisplay(nullptr), XCloseDisplay) {}
+
+    bool isOpen() const { return display_ != nullptr; }
+
+    void tap() const {
+        Display* display = display_.get();
+        const KeyCode alt = XKeysymToKeycode(display, XK_Alt_L);
+        const KeyCode space = XKeysymToKeycode(display, XK_space);
+        XTestFakeKeyEvent(display, alt, True, CurrentTime);
+        XTestFakeKeyEvent(display, space, True, CurrentTime);
+        XTestFakeKeyEvent(display, space, False, CurrentTime);
+        XTestFakeKeyEvent(display, alt, False, CurrentTime);
+        XSync(display, False);
+    }
+
+    // Whether this client's own grab of the chord is refused.
+    bool isTakenElsewhere() const {
+        Display* display = display_.get();
+        const auto previous = XSetErrorHandler(noteError);
+        refused = false;
+        const Window root = DefaultRootWindow(display);
+        const KeyCode space = XKeysymToKeycode(display, XK_space);
+        XGrabKey(display, space, Mod1Mask, root, False, GrabModeAsync, GrabModeAsync);
+        XSync(display, False);
+        const bool taken = refused;
+        if (!taken) {
+            XUngrabKey(display, space, Mod1Mask, root);
+            XSync(display, False);
+        }
+        XSetErrorHandler(previous);
+        return taken;
+    }
+
+private:
+    static int noteError(Display*, XErrorEvent* event) {
+        refused = refused || event->error_code == BadAccess;
+        return 0;
+    }
+
+    static inline bool refused = false;
+    std::unique_ptr<Display, int (*)(Display*)> display_;
+};
+
+// The library's newest record once it holds more than `before` records.
+std::optional<LibraryTake> waitForNewRecord(std::size_t before) {
+    std::vector<LibraryTake> library;
+    if (!runEventLoopUntil(
+            [&] {
+                library = LibraryTake::inTheLibrary();
+                return library.size() > before;
+            },
+            loadScaled(60s))) {
+        return std::nullopt;
+    }
+    return library.front();
+}
+
+#define ASSERT_REFERENCES_READY()                                                                  \
+    ASSERT_REAL_SPEECH_READY(RealSpeechCache::whisperModel(RealSpeechTake::modelId),               \
+                             RealSpeechCache::fasterWhisperModel(QStringLiteral("base.en")),       \
+                             RealSpeechCache::python(), RealSpeechCache::whisperCli())
+
+// The sentences of the X11 takes: names and numbers, three voices and speeds.
+constexpr qsizetype x11Sentences[] = {0, 1, 2};
+// The sway take's: two sentences with a pause between them.
+constexpr qsizetype waylandSentence = 3;
+
+TEST(RealSpeechDictationTest, SpokenSentencesLandInTheFocusedX11Window) {
+    ASSERT_REFERENCES_READY();
+    // The suite's X server has no window manager to keep Alt+Space.
+    const ScopedEnvironmentVariable session("XDG_SESSION_TYPE", "x11");
+    const ScopedEnvironmentVariable xcb("QT_QPA_PLATFORM", "xcb");
+    storeDictatingInstanceSettings(HotkeyInteractionBehavior::toggle, std::nullopt, false);
+    RealSpeechTake::storeSettings();
+    PasteTargetProcess target;
+    ASSERT_TRUE(target.waitUntilReady());
+    ASSERT_TRUE(target.activate());
+    const AltSpaceUser user;
+    ASSERT_TRUE(user.isOpen());
+
+    DictatingInstance instance(QStringLiteral("real-speech-x11.log"));
+    ASSERT_TRUE(instance.start(QProcessEnvironment::systemEnvironment()));
+    ASSERT_TRUE(instance.waitForLog(launchedLine, 1, loadScaled(30s)))
+        << instance.log().toStdString();
+    ASSERT_TRUE(runEventLoopUntil([&] { return user.isTakenElsewhere(); }, loadScaled(20s)))
+        << "the program did not take Alt+Space";
+
+    const QTemporaryDir folder;
+    qsizetype started = 0;
+    for (const qsizetype index : x11Sentences) {
+        const RealSpeechTake take(SpokenSentence::englishDictation().at(index), folder.path());
+        SCOPED_TRACE(take.sentence().voice.toStdString());
+        ASSERT_TRUE(take.isSpoken());
+        ASSERT_TRUE(target.request("field", "OK"));
+        const std::size_t before = LibraryTake::inTheLibrary().size();
+
+        const std::optional<QString> prompt = RealSpeechTake::promptForTheFocusedWindow();
+        user.tap();
+        ASSERT_TRUE(instance.waitForLog(InterruptedTake::startedLine, ++started, loadScaled(20s)))
+            << instance.log().toStdString();
+        QString error;
+        ASSERT_TRUE(take.playInto(instance, error)) << error.toStdString();
+        user.tap();
+
+        const std::optional<LibraryTake> record = waitForNewRecord(before);
+        ASSERT_TRUE(record) << instance.log().toStdString();
+        // The field's text once it is the record's, else the last it showed.
+        QString delivered;
+        while (delivered != record->text) {
+            const std::optional<QByteArray> line = target.waitForLine("TEXT ", loadScaled(15s));
+            if (!line) {
+                break;
+            }
+            delivered = QString::fromUtf8(*line);
+        }
+        take.judge(delivered, *record, prompt, QStringLiteral("X11"));
+    }
+}
+
+TEST(RealSpeechDictationTest, ASpokenSentenceLandsInTheFocusedWaylandWindow) {
+    if (!HeadlessSway::isInstalled()) {
+        GTEST_SKIP() << "sway is not installed (scripts/setup.sh installs it)";
+    }
+    ASSERT_REFERENCES_READY();
+    SwayHotkeySession session(HotkeyInteractionBehavior::automatic,
+                              [] { RealSpeechTake::storeSettings(); });
+    if (session.bindingsCannotReachTheInstance()) {
+        GTEST_SKIP() << session.failure().toStdString();
+    }
+    ASSERT_TRUE(session.isRunning()) << session.failure().toStdString();
+    WaylandTestTarget target(session.sway(), QStringLiteral("org.dantrel.WaylandTestTarget"));
+    ASSERT_TRUE(target.waitUntilFocused()) << target.errors().toStdString();
+    UserChordKeyboard keyboard(session.sway());
+    ASSERT_TRUE(keyboard.isOpen());
+
+    const QTemporaryDir folder;
+    const RealSpeechTake take(SpokenSentence::englishDictation().at(waylandSentence),
+                              folder.path());
+    ASSERT_TRUE(take.isSpoken());
+    // The window as the instance sees it: none in front on sway's Xwayland,
+    // the activated toplevel on the compositor's list.
+    const velmora::WaylandActiveToplevelReader toplevels(
+        std::make_shared<velmora::WaylandConnection>(realSpeechLog(), session.sway().socketPath()),
+        realSpeechLog());
+    const std::optional<QString> prompt = RealSpeechTake::promptForTheFocusedWindow(
+        session.displayName(), [&toplevels] { return toplevels.activeWindow(); });
+    const std::size_t before = LibraryTake::inTheLibrary().size();
+    // Held for the whole sentence: push-to-talk records until the release.
+    ASSERT_TRUE(keyboard.pressAltSpace());
+    ASSERT_TRUE(session.waitForLog(InterruptedTake::startedLine, 1, loadScaled(20s)))
+        << session.log().toStdString();
+    QString error;
+    ASSERT_TRUE(take.playInto(session.instance(), error)) << error.toStdString();
+    ASSERT_TRUE(keyboard.releaseAltSpace());
+
+    const std::optional<LibraryTake> record = waitForNewRecord(before);
+    ASSERT_TRUE(record) << session.log().toStdString();
+    ASSERT_TRUE(target.waitForPastes(1, loadScaled(30s))) << session.log().toStdString();
+    take.judge(target.pastes().last(), *record, prompt, QStringLiteral("Wayland"));
+}
+
+} // namespace
+} // namespace dantrel::test
