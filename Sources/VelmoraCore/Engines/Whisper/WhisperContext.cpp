@@ -122,7 +122,14 @@ WhisperContext::TranscriptionOutput WhisperContext::fullTranscribeDetailed(
         throw WhisperError(WhisperError::Case::transcriptionFailed);
     }
 
-    const WhisperDecodingParameters parameters(language, includeTimestamps, advanced,
+    // An English-only model hears nothing but English, as whisper.cpp's own
+    // command-line program assumes. Without a language whisper.cpp would
+    // still detect one first, which costs a whole extra encoder pass (a
+    // dictation's decode takes half as long again or twice as long) and
+    // reports whatever it guessed.
+    const std::optional<QString> decodedAs =
+        whisper_is_multilingual(context_) ? language : std::optional<QString>(QStringLiteral("en"));
+    const WhisperDecodingParameters parameters(decodedAs, includeTimestamps, advanced,
                                                abortToken.get(),
                                                WhisperDecodingParameters::decodingThreadCount());
     const int result = whisper_full(context_, parameters.params(), samples.data(),

@@ -154,6 +154,47 @@ TEST_F(WhisperContextTest, ReportsTheGivenLanguageOrTheOneItDetected) {
     }
 }
 
+// An English-only model is decoded as English whatever language is asked
+// for, without the detection pass whisper.cpp would otherwise run first.
+TEST_F(WhisperContextTest, AnEnglishOnlyModelIsDecodedAsEnglishWithoutDetectingALanguage) {
+    dantrel::test::GgmlWhisperModelConfig config;
+    config.vocabularySize = 51864;
+    const fs::path path = toPath(folder_->filePath(QStringLiteral("ggml-hello.en.bin")));
+    GgmlWhisperModelWriter(config).write(path);
+    const auto english = WhisperContext::createContextSynchronously(toQString(path));
+
+    static std::mutex mutex;
+    static QStringList messages;
+    messages.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(
+        [](QtMsgType, const QMessageLogContext& context, const QString& text) {
+            if (QByteArray(context.category) == "com.dantrel.whisper") {
+                const std::lock_guard lock(mutex);
+                messages.append(text);
+            }
+        });
+    QLoggingCategory::setFilterRules(QStringLiteral("com.dantrel.whisper.debug=true"));
+    const auto detected = [&](const std::optional<QString>& language) {
+        return english
+            ->fullTranscribeDetailed(samples_, language, true, WhisperAdvancedParams{}, nullptr)
+            .detectedLanguage;
+    };
+    for (const std::optional<QString>& language :
+         {std::optional<QString>(), std::optional<QString>(QStringLiteral("auto")),
+          std::optional<QString>(QStringLiteral("de"))}) {
+        EXPECT_EQ(detected(language), QStringLiteral("en"))
+            << language.value_or(u"none"_qs).toStdString();
+    }
+    // The multilingual model still detects one.
+    detailed(std::nullopt);
+    QLoggingCategory::setFilterRules(QString());
+    qInstallMessageHandler(previous);
+
+    const std::lock_guard lock(mutex);
+    EXPECT_EQ(messages.filter(QStringLiteral("auto-detected language")).size(), 1)
+        << messages.join(u'\n').toStdString();
+}
+
 TEST_F(WhisperContextTest, DecodesCalledFromSeveralThreadsRunOneAtATime) {
     std::vector<Output> outputs(4);
     std::vector<std::thread> threads;
