@@ -10,8 +10,10 @@
 //   WhisperContext with the decoding settings a dictation reads (greedy,
 //   non-speech tokens suppressed, no previous text), ggml f16 weights;
 // - BM_Decode/WhisperCli/<model>/seconds:10: whisper.cpp's own program on
-//   the same weights, greedy (-bs 1 -sns), timed by its own report: total
-//   time minus load time (the process's start and its model load left out);
+//   the same weights, greedy with timestamps (-bs 1 -sns, as the program
+//   decodes: without them the decoder takes other paths), timed by its own
+//   report: total time minus load time (the process's start and its model
+//   load left out);
 // - BM_Decode/FasterWhisper/<model>/<compute type>/seconds:10: faster-whisper
 //   (Tests/RealSpeech/peer_timing.py) greedy, with CTranslate2 at float32 and
 //   at int8, the model loaded before the timed decodes;
@@ -71,20 +73,22 @@ int threads() {
     return velmora::WhisperDecodingParameters::decodingThreadCount();
 }
 
-// The passage of the given length, spoken once per run.
-const SpokenPassage& passage(int seconds) {
+// The passage of the given length, spoken once per run; none, with the
+// benchmark stopped on the reason, when it could not be spoken.
+const SpokenPassage* passage(benchmark::State& state, int seconds) {
     static std::map<int, SpokenPassage> spoken;
     if (const auto found = spoken.find(seconds); found != spoken.end()) {
-        return found->second;
+        return &found->second;
     }
     const QString path = QString::fromStdString(
         (folder().path() / ("passage-" + std::to_string(seconds) + "s.wav")).string());
     QString error;
     const std::optional<SpokenPassage> written = SpokenPassage::fill(seconds, path, error);
     if (!written) {
-        throw std::runtime_error(error.toStdString());
+        state.SkipWithError(error.toStdString().c_str());
+        return nullptr;
     }
-    return spoken.emplace(seconds, *written).first->second;
+    return &spoken.emplace(seconds, *written).first->second;
 }
 
 // The word error rate of the last decode against what was said; left out of
@@ -112,19 +116,22 @@ velmora::WhisperAdvancedParams dictationSettings() {
 }
 
 void decodeWithDantrel(benchmark::State& state, const QString& model, int seconds) {
-    const SpokenPassage& spoken = passage(seconds);
+    const SpokenPassage* const spoken = passage(state, seconds);
+    if (spoken == nullptr) {
+        return;
+    }
     const auto context = velmora::WhisperContext::createContextSynchronously(
         RealSpeechCache::whisperModel(QStringLiteral("ggml-") + model));
     const velmora::WhisperAdvancedParams advanced = dictationSettings();
     QString heard;
     for (auto _ : state) {
         const velmora::TranscriptionAudioSampleBuffer audio =
-            velmora::TranscriptionAudioSampleReader::readMonoSamples(spoken.wavPath.toStdString());
+            velmora::TranscriptionAudioSampleReader::readMonoSamples(spoken->wavPath.toStdString());
         heard =
             context->fullTranscribeDetailed(audio.samples, english, true, advanced, nullptr).text;
         benchmark::DoNotOptimize(heard);
     }
-    reportWordErrorRate(state, spoken, heard);
+    reportWordErrorRate(state, *spoken, heard);
 }
 
 // whisper-cli's decode of the file, from its own timings: total minus load.
@@ -141,7 +148,7 @@ CliDecode decodeOnceWithWhisperCli(const QString& model, const QString& wavPath)
                    RealSpeechCache::whisperModel(QStringLiteral("ggml-") + model),
                    QStringLiteral("-f"), wavPath, QStringLiteral("-t"), QString::number(threads()),
                    QStringLiteral("-l"), english, QStringLiteral("-bs"), QStringLiteral("1"),
-                   QStringLiteral("-sns"), QStringLiteral("-nt")});
+                   QStringLiteral("-sns")});
     CliDecode decode;
     if (!process.waitForFinished(600'000) || process.exitCode() != 0) {
         decode.error = QStringLiteral("whisper-cli failed");
@@ -160,15 +167,20 @@ CliDecode decodeOnceWithWhisperCli(const QString& model, const QString& wavPath)
         return decode;
     }
     decode.milliseconds = total - load;
-    decode.text = QString::fromUtf8(process.readAllStandardOutput()).simplified();
+    // Each segment's line starts with its times.
+    static const QRegularExpression times(QStringLiteral(R"(\[[^\]]*\])"));
+    decode.text = QString::fromUtf8(process.readAllStandardOutput()).remove(times).simplified();
     return decode;
 }
 
 void decodeWithWhisperCli(benchmark::State& state, const QString& model, int seconds) {
-    const SpokenPassage& spoken = passage(seconds);
+    const SpokenPassage* const spoken = passage(state, seconds);
+    if (spoken == nullptr) {
+        return;
+    }
     QString heard;
     for (auto _ : state) {
-        const CliDecode decode = decodeOnceWithWhisperCli(model, spoken.wavPath);
+        const CliDecode decode = decodeOnceWithWhisperCli(model, spoken->wavPath);
         if (decode.milliseconds < 0) {
             state.SkipWithError(decode.error.toStdString().c_str());
             return;
@@ -176,16 +188,19 @@ void decodeWithWhisperCli(benchmark::State& state, const QString& model, int sec
         heard = decode.text;
         state.SetIterationTime(decode.milliseconds / 1000.0);
     }
-    reportWordErrorRate(state, spoken, heard);
+    reportWordErrorRate(state, *spoken, heard);
 }
 
 void decodeWithFasterWhisper(benchmark::State& state, const QString& model,
                              const QString& computeType, int seconds) {
-    const SpokenPassage& spoken = passage(seconds);
+    const SpokenPassage* const spoken = passage(state, seconds);
+    if (spoken == nullptr) {
+        return;
+    }
     QProcess process;
     process.start(RealSpeechCache::python(),
                   {RealSpeechCache::script(QStringLiteral("peer_timing.py")),
-                   RealSpeechCache::fasterWhisperModel(model), spoken.wavPath,
+                   RealSpeechCache::fasterWhisperModel(model), spoken->wavPath,
                    QString::number(threads()), computeType, QString::number(state.max_iterations),
                    english});
     if (!process.waitForFinished(600'000) || process.exitCode() != 0) {
@@ -202,7 +217,7 @@ void decodeWithFasterWhisper(benchmark::State& state, const QString& model,
     }
     state.counters["model_load_ms"] =
         report.value(QStringLiteral("load_seconds")).toDouble() * 1000;
-    reportWordErrorRate(state, spoken, report.value(QStringLiteral("text")).toString());
+    reportWordErrorRate(state, *spoken, report.value(QStringLiteral("text")).toString());
 }
 
 double residentMegabytes() {
