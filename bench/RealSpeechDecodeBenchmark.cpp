@@ -3,12 +3,18 @@
 // into passages of whole sentences padded with silence to the duration, in
 // the 16 kHz WAV a dictation records. Every decoder gets the same file, the
 // same threads (the program's own count, "decoding threads" in the context)
-// and English:
+// and English (but where said otherwise):
 //
 // - BM_Decode/Dantrel/<model>/seconds:10: the program's engine path, the
 //   file read by the engines' sample reader and decoded through
 //   WhisperContext with the decoding settings a dictation reads (greedy,
 //   non-speech tokens suppressed, no previous text), ggml f16 weights;
+// - BM_Decode/DantrelEngine/<model>/seconds:10: the same file through the
+//   whole local engine of a dictation (WhisperLocalEngine with the model
+//   manager's shared context, its worker threads and analysis); and
+//   DantrelEngineDetectingLanguage: the same with the language setting left
+//   at its default, "auto", which leaves the language to whisper.cpp: it
+//   detects it, even with an English-only model, before decoding;
 // - BM_Decode/WhisperCli/<model>/seconds:10: whisper.cpp's own program on
 //   the same weights, greedy with timestamps (-bs 1 -sns, as the program
 //   decodes: without them the decoder takes other paths), timed by its own
@@ -32,14 +38,22 @@
 #include "Support/RealSpeech/RealSpeechCache.h"
 #include "Support/RealSpeech/SpokenPassage.h"
 #include "Support/RealSpeech/WordErrorRate.h"
+#include "Support/RunTask.h"
+#include "VelmoraCore/Engines/Selection/SystemCapabilityProfile.h"
 #include "VelmoraCore/Engines/TranscriptionAudioSampleReader.h"
 #include "VelmoraCore/Engines/Whisper/WhisperAdvancedParams.h"
 #include "VelmoraCore/Engines/Whisper/WhisperContext.h"
 #include "VelmoraCore/Engines/Whisper/WhisperDecodingParameters.h"
+#include "VelmoraCore/Engines/Whisper/WhisperLocalEngine.h"
 #include "VelmoraCore/Engines/Whisper/WhisperLog.h"
+#include "VelmoraCore/Engines/Whisper/WhisperModelCatalog.h"
+#include "VelmoraCore/Engines/Whisper/WhisperModelManager.h"
 #include "VelmoraCore/Preferences/UserDefaultsStore.h"
+#include "VelmoraCore/Support/Time/BootTimeClock.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -130,6 +144,48 @@ void decodeWithDantrel(benchmark::State& state, const QString& model, int second
         heard =
             context->fullTranscribeDetailed(audio.samples, english, true, advanced, nullptr).text;
         benchmark::DoNotOptimize(heard);
+    }
+    reportWordErrorRate(state, *spoken, heard);
+}
+
+// The whole local engine a dictation transcribes with: the model manager's
+// active model (the cache's weights linked into a models folder of its own)
+// and its shared context, the file read, the decode with its watchdog on a
+// worker thread, the loop guard and the quality analysis. language absent:
+// the dictation's default language setting, detected by whisper.cpp.
+void transcribeWithDantrelEngine(benchmark::State& state, const QString& model,
+                                 const std::optional<QString>& language, int seconds) {
+    const SpokenPassage* const spoken = passage(state, seconds);
+    if (spoken == nullptr) {
+        return;
+    }
+    const QString id = QStringLiteral("ggml-") + model;
+    const QString models =
+        QString::fromStdString((folder().path() / ("models-" + model.toStdString())).string());
+    QDir().mkpath(models);
+    QFile::link(RealSpeechCache::whisperModel(id),
+                models + QStringLiteral("/") + velmora::WhisperModelCatalog::model(id)->name);
+    const auto defaults = std::make_shared<velmora::UserDefaultsStore>(QString::fromStdString(
+        (folder().path() / ("engine-settings-" + model.toStdString() + ".json")).string()));
+    velmora::BootTimeClock clock;
+    velmora::WhisperModelManager::Environment modelEnvironment;
+    modelEnvironment.defaults = defaults;
+    modelEnvironment.modelsDirectory = models;
+    modelEnvironment.clock = &clock;
+    modelEnvironment.machine = velmora::SystemCapabilityProfile{
+        .isAppleSilicon = false, .memoryGB = 8, .logicalCPUCount = 8};
+    velmora::WhisperModelManager manager(modelEnvironment);
+    manager.loadAvailableModels();
+    velmora::WhisperLocalEngine engine(
+        std::nullopt, {.modelManager = &manager, .defaults = defaults, .clock = &clock});
+    // The first transcription loads the shared context.
+    dantrel::test::runTask(
+        engine.transcribe(spoken->wavPath.toStdString(), language, std::stop_token()));
+    QString heard;
+    for (auto _ : state) {
+        heard = dantrel::test::runTask(
+                    engine.transcribe(spoken->wavPath.toStdString(), language, std::stop_token()))
+                    .text;
     }
     reportWordErrorRate(state, *spoken, heard);
 }
@@ -273,6 +329,18 @@ void registerBenchmarks() {
         add(
             "BM_Decode/Dantrel/" + tag,
             [model](benchmark::State& state) { decodeWithDantrel(state, model, decodeSeconds); },
+            10, false);
+        add(
+            "BM_Decode/DantrelEngine/" + tag,
+            [model](benchmark::State& state) {
+                transcribeWithDantrelEngine(state, model, english, decodeSeconds);
+            },
+            10, false);
+        add(
+            "BM_Decode/DantrelEngineDetectingLanguage/" + tag,
+            [model](benchmark::State& state) {
+                transcribeWithDantrelEngine(state, model, std::nullopt, decodeSeconds);
+            },
             10, false);
         add(
             "BM_Decode/WhisperCli/" + tag,
