@@ -15,6 +15,9 @@
 //   - RemoteDesktopPortal: the real portal frontend on a bus of the
 //     benchmark's own with the tests' RemoteDesktop backend (its session is
 //     started at the first dictation and kept), the X11 clipboard;
+//   - X11RealBaseEn: the X11 road with the test cache's real base.en
+//     weights, five seconds of espeak-ng dictation in place of the tone
+//     (needs the cache: ctest's RealSpeechWeights fixture fills it);
 // - BM_DirectWhisperFull: whisper_full on the same five seconds and model,
 //   for scale beside the engine's time;
 // - BM_StartToFirstBuffer: startRecording() until the sound server's first
@@ -23,15 +26,19 @@
 //   starts flowing after its idle period (up to two seconds, with any
 //   client).
 //
-// The model is the test tree's generated one (it hears " hello").
+// The model is the test tree's generated one (it hears " hello"), but for
+// the real-weights road.
 
 #include "Support/BenchmarkRoot.h"
 #include "Support/BenchmarkRun.h"
+#include "Support/BenchmarkSupport.h"
 #include "Support/Desktop/FakeRemoteDesktopBackend.h"
 #include "Support/Desktop/PasteTargetProcess.h"
 #include "Support/Desktop/PasteTargetWindow.h"
 #include "Support/Desktop/PrivatePortalBus.h"
 #include "Support/GgmlWhisperModelWriter.h"
+#include "Support/RealSpeech/RealSpeechCache.h"
+#include "Support/RealSpeech/SpokenPassage.h"
 #include "Support/Wayland/HeadlessSway.h"
 #include "Support/Wayland/WaylandTestTarget.h"
 #include "Velmora/Models/AppState.h"
@@ -44,6 +51,7 @@
 #include "VelmoraCore/Dictation/LiveTranscriptionModeCoordinator.h"
 #include "VelmoraCore/Engines/Selection/SystemCapabilityProfile.h"
 #include "VelmoraCore/Engines/Selection/TranscriptionEngineChoice.h"
+#include "VelmoraCore/Engines/TranscriptionAudioSampleReader.h"
 #include "VelmoraCore/Engines/Whisper/WhisperDecodingParameters.h"
 #include "VelmoraCore/Engines/Whisper/WhisperLocalEngine.h"
 #include "VelmoraCore/Engines/Whisper/WhisperLog.h"
@@ -74,6 +82,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QEventLoop>
+#include <QFile>
 #include <QLoggingCategory>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -122,12 +131,61 @@ std::filesystem::path modelFile() {
     return path;
 }
 
-AudioPCMBuffer toneBuffer(qsizetype offset) {
-    QList<float> samples(AudioCaptureManager::tapBufferFrames);
+// The folder of the generated model.
+QString generatedModels() {
+    modelFile();
+    return folder().filePath(QStringLiteral("Models"));
+}
+
+// A models folder of its own with the test cache's base.en weights linked
+// in; empty, with the missing file named in error, without them.
+QString realBaseEnModels(QString& error) {
+    const QString weights =
+        dantrel::test::RealSpeechCache::whisperModel(QStringLiteral("ggml-base.en"));
+    error = dantrel::test::RealSpeechCache::missing({weights});
+    if (!error.isEmpty()) {
+        return {};
+    }
+    const QString models = folder().filePath(QStringLiteral("RealModels"));
+    QDir().mkpath(models);
+    QFile::link(weights, models + QStringLiteral("/") +
+                             WhisperModelCatalog::model(QStringLiteral("ggml-base.en"))->name);
+    return models;
+}
+
+// Five seconds of a 440 Hz tone at the capture rate.
+QList<float> toneRecording() {
+    QList<float> samples(qsizetype(clipSeconds * captureRate));
     for (qsizetype index = 0; index < samples.size(); ++index) {
         samples[index] = 0.4F * static_cast<float>(std::sin(2 * std::numbers::pi * 440.0 *
-                                                            double(offset + index) / captureRate));
+                                                            double(index) / captureRate));
     }
+    return samples;
+}
+
+// Five seconds of espeak-ng dictation at the capture rate; empty, with the
+// reason in error, when it could not be spoken.
+QList<float> spokenRecording(QString& error) {
+    const QString spoken = folder().filePath(QStringLiteral("spoken.wav"));
+    const QString captured = folder().filePath(QStringLiteral("spoken-capture-rate.wav"));
+    if (!dantrel::test::SpokenPassage::fill(clipSeconds, spoken, error)) {
+        return {};
+    }
+    try {
+        dantrel::bench::run({"sox", spoken.toStdString(), "-r", std::to_string(captureRate),
+                             captured.toStdString()});
+        const std::vector<float> samples =
+            TranscriptionAudioSampleReader::readMonoSamples(captured.toStdString()).samples;
+        return QList<float>(samples.begin(), samples.end());
+    } catch (const std::exception& failure) {
+        error = QString::fromUtf8(failure.what());
+        return {};
+    }
+}
+
+AudioPCMBuffer bufferAt(const QList<float>& recording, qsizetype offset) {
+    QList<float> samples = recording.mid(offset, AudioCaptureManager::tapBufferFrames);
+    samples.resize(AudioCaptureManager::tapBufferFrames, 0.0F);
     return AudioPCMBuffer::fromChannels(captureRate, {samples});
 }
 
@@ -214,18 +272,18 @@ struct Workbench {
     // The program's own services for what the state is not handed here.
     std::unique_ptr<ApplicationServices> root;
 
-    // Delivers with the X11 clipboard and XTest.
-    Workbench()
+    // Delivers with the X11 clipboard and XTest, decoding with the model in
+    // modelsDirectory.
+    explicit Workbench(QString modelsDirectory = generatedModels())
         : Workbench(std::make_shared<QtClipboardPasteboard>(), std::make_shared<X11KeystrokeRoad>(),
-                    true) {}
+                    true, std::move(modelsDirectory)) {}
     // Delivers with pasteboard and road (timed); focusedWindowIsX11 is what
     // the desktop says of the window in front.
     Workbench(std::shared_ptr<Pasteboard> pasteboard, std::shared_ptr<KeystrokeRoad> road,
-              bool focusedWindowIsX11) {
-        modelFile();
+              bool focusedWindowIsX11, QString modelsDirectory = generatedModels()) {
         WhisperModelManager::Environment modelEnvironment;
         modelEnvironment.defaults = defaults;
-        modelEnvironment.modelsDirectory = folder().filePath(QStringLiteral("Models"));
+        modelEnvironment.modelsDirectory = std::move(modelsDirectory);
         modelEnvironment.clock = &clock;
         modelEnvironment.machine =
             SystemCapabilityProfile{.isAppleSilicon = true, .memoryGB = 8, .logicalCPUCount = 8};
@@ -283,9 +341,11 @@ struct Workbench {
     }
 };
 
-// Dictates into whatever bench delivers to, 20 times (the benchmark's
-// iterations), and reports the overhead and its stages.
-void measureStopToPaste(benchmark::State& benchmarkState, Workbench& bench) {
+// Dictates the recording (at the capture rate) into whatever bench delivers
+// to, 20 times (the benchmark's iterations), and reports the overhead and
+// its stages.
+void measureStopToPaste(benchmark::State& benchmarkState, Workbench& bench,
+                        const QList<float>& recording = toneRecording()) {
     const auto hardware = std::make_shared<test::ScriptedInputHardware>();
     AppState state(bench.preferences, bench.retained, *bench.history,
                    bench.environment(AudioCaptureManager::Environment{
@@ -323,10 +383,9 @@ void measureStopToPaste(benchmark::State& benchmarkState, Workbench& bench) {
             benchmarkState.SkipWithError("the recording did not start");
             return;
         }
-        const qsizetype frames = qsizetype(clipSeconds * captureRate);
-        for (qsizetype offset = 0; offset < frames;
+        for (qsizetype offset = 0; offset < recording.size();
              offset += AudioCaptureManager::tapBufferFrames) {
-            hardware->deliver(toneBuffer(offset));
+            hardware->deliver(bufferAt(recording, offset));
         }
         bench.writeQueue->sync([] {});
         bench.pasted.reset();
@@ -376,6 +435,32 @@ void BM_StopToPaste_X11(benchmark::State& benchmarkState) {
 }
 BENCHMARK(BM_StopToPaste_X11)
     ->Name("BM_StopToPaste/X11")
+    ->Iterations(dantrel::bench::BenchmarkRun::iterations(20))
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
+void BM_StopToPaste_X11RealBaseEn(benchmark::State& benchmarkState) {
+    QString error;
+    const QString models = realBaseEnModels(error);
+    if (models.isEmpty()) {
+        benchmarkState.SkipWithError(error.toStdString().c_str());
+        return;
+    }
+    const QList<float> recording = spokenRecording(error);
+    if (recording.isEmpty()) {
+        benchmarkState.SkipWithError(error.toStdString().c_str());
+        return;
+    }
+    dantrel::test::PasteTargetProcess target(false, QStringLiteral("Notepad"));
+    if (!target.waitUntilReady() || !target.activate()) {
+        benchmarkState.SkipWithError("the paste target did not come to the front");
+        return;
+    }
+    Workbench bench(models);
+    measureStopToPaste(benchmarkState, bench, recording);
+}
+BENCHMARK(BM_StopToPaste_X11RealBaseEn)
+    ->Name("BM_StopToPaste/X11RealBaseEn")
     ->Iterations(dantrel::bench::BenchmarkRun::iterations(20))
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
