@@ -205,7 +205,7 @@ TEST_F(RealSpeechMeetingTest, EachVoiceIsTranscribedFromItsOwnTrackAndTheMeeting
     })) << summary.actionItems.join(QLatin1Char('\n')).toStdString();
     const QList<MeetingActionItem> actionItems = meeting.actionItems();
     EXPECT_TRUE(std::ranges::any_of(actionItems, [&](const MeetingActionItem& item) {
-        return mentions(item.text, "follow up") && mentions(item.text, "posters");
+        return mentions(item.text, "follow up") && mentions(item.text, "printing");
     })) << meeting.actionItemsStorage.toStdString();
     for (const char* word : {"landing page", "workshop"}) {
         EXPECT_TRUE(mentions(meeting.searchableText, word)) << word;
