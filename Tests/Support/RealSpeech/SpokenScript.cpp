@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <stdexcept>
+#include <vector>
 
 namespace dantrel::test {
 
@@ -40,6 +41,41 @@ const QList<SpokenSentence>& narration() {
     return sentences;
 }
 
+// A meeting of two: the first speaker's turns, then the second's, each
+// answering the other's turn of the same place.
+const QList<SpokenSentence>& firstSpeakerTurns() {
+    static const QList<SpokenSentence> sentences{
+        {QStringLiteral("Good morning everyone, let us start with the budget for the spring "
+                        "campaign."),
+         QStringLiteral("en-us"), 160},
+        {QStringLiteral("That is great news. How many people visited the page in the first week?"),
+         QStringLiteral("en-us+m3"), 150},
+        {QStringLiteral("We need to send the final report to Maria before the end of the week."),
+         QStringLiteral("en-gb+m1"), 150},
+        {QStringLiteral("Please book a room for the workshop and invite the whole sales team."),
+         QStringLiteral("en-us"), 165},
+        {QStringLiteral("Thank you both, see you again at the same time next week."),
+         QStringLiteral("en-us+m2"), 155},
+    };
+    return sentences;
+}
+
+const QList<SpokenSentence>& secondSpeakerTurns() {
+    static const QList<SpokenSentence> sentences{
+        {QStringLiteral("Thanks. The design team finished the new landing page yesterday "
+                        "afternoon."),
+         QStringLiteral("en-gb+f3"), 150},
+        {QStringLiteral("About 12 thousand people, which is twice as many as in January."),
+         QStringLiteral("en-us+f4"), 150},
+        {QStringLiteral("I will follow up with the printing company about the posters on "
+                        "Thursday."),
+         QStringLiteral("en-us+f2"), 155},
+        {QStringLiteral("Sure, and the next step is to test the checkout page on every phone."),
+         QStringLiteral("en-gb+f3"), 160},
+    };
+    return sentences;
+}
+
 constexpr int espeakSampleRate = 22050;
 
 } // namespace
@@ -56,6 +92,20 @@ SpokenScript SpokenScript::englishMonologue() {
     return script;
 }
 
+SpokenScript SpokenScript::englishConversation() {
+    static const double silences[] = {1.0, 1.5, 2.0};
+    SpokenScript script;
+    const QList<SpokenSentence>& first = firstSpeakerTurns();
+    const QList<SpokenSentence>& second = secondSpeakerTurns();
+    for (qsizetype turn = 0; turn < first.size(); ++turn) {
+        script.lines.append({first[turn], silences[(2 * turn) % std::size(silences)], 0});
+        if (turn < second.size()) {
+            script.lines.append({second[turn], silences[(2 * turn + 1) % std::size(silences)], 1});
+        }
+    }
+    return script;
+}
+
 QString SpokenScript::text() const {
     QStringList texts;
     for (const Line& line : lines) {
@@ -64,12 +114,41 @@ QString SpokenScript::text() const {
     return texts.join(QLatin1Char(' '));
 }
 
+QString SpokenScript::text(int speaker) const {
+    QStringList texts;
+    for (const Line& line : lines) {
+        if (line.speaker == speaker) {
+            texts.append(line.sentence.text);
+        }
+    }
+    return texts.join(QLatin1Char(' '));
+}
+
 std::optional<QList<double>> SpokenScript::compose(const QString& wavPath) const {
+    SpokenScript monologue = *this;
+    for (Line& line : monologue.lines) {
+        line.speaker = 0;
+    }
+    return monologue.composeTracks({wavPath});
+}
+
+std::optional<QList<double>> SpokenScript::composeTracks(const QStringList& trackPaths) const {
     const QTemporaryDir scratch;
-    WavAudio script{.sampleRate = espeakSampleRate, .channelCount = 1};
+    std::vector<WavAudio> tracks(static_cast<std::size_t>(trackPaths.size()),
+                                 WavAudio{.sampleRate = espeakSampleRate, .channelCount = 1});
+    // Every track's samples up to a length, silence where nothing was said.
+    const auto padTo = [&tracks](std::size_t length) {
+        for (WavAudio& track : tracks) {
+            track.samples.resize(length);
+        }
+    };
+    std::size_t length = 0;
     QList<double> starts;
     try {
         for (const Line& line : lines) {
+            if (line.speaker < 0 || line.speaker >= trackPaths.size()) {
+                return std::nullopt;
+            }
             const QString spoken = scratch.filePath(QStringLiteral("line.wav"));
             if (!line.sentence.speak(spoken)) {
                 return std::nullopt;
@@ -78,17 +157,19 @@ std::optional<QList<double>> SpokenScript::compose(const QString& wavPath) const
             if (sentence.sampleRate != espeakSampleRate || sentence.channelCount != 1) {
                 return std::nullopt;
             }
-            script.samples.resize(
-                script.samples.size() +
-                static_cast<std::size_t>(std::lround(line.silenceBefore * espeakSampleRate)));
-            starts.append(static_cast<double>(script.samples.size()) / espeakSampleRate);
-            script.samples.insert(script.samples.end(), sentence.samples.begin(),
-                                  sentence.samples.end());
+            length += static_cast<std::size_t>(std::lround(line.silenceBefore * espeakSampleRate));
+            padTo(length);
+            starts.append(static_cast<double>(length) / espeakSampleRate);
+            std::vector<float>& speaking = tracks[static_cast<std::size_t>(line.speaker)].samples;
+            speaking.insert(speaking.end(), sentence.samples.begin(), sentence.samples.end());
+            length = speaking.size();
         }
         // A last silence, so the tail of the final sentence is not the end of
-        // the file.
-        script.samples.resize(script.samples.size() + espeakSampleRate);
-        writeWavFile(wavPath.toStdString(), script);
+        // a file.
+        padTo(length + espeakSampleRate);
+        for (qsizetype index = 0; index < trackPaths.size(); ++index) {
+            writeWavFile(trackPaths[index].toStdString(), tracks[static_cast<std::size_t>(index)]);
+        }
     } catch (const std::runtime_error&) {
         return std::nullopt;
     }
