@@ -36,8 +36,9 @@ TEST(CaptureFidelityTest, AFaithfulRecordingPassesAndEachLossIsCaught) {
     const QStringList engineFormat{"-e", "floating-point", "-b", "32", "-c", "1", "-r", "16000"};
     const QStringList padded{"pad", "0.6", "0.5"};
     const RecordingCase cases[] = {
-        {"through a server at 48 kHz and a quieter input", engineFormat,
-         QStringList{"rate", "-q", "48000", "vol", "0.9", "rate", "16000"} + padded, nullptr},
+        {"through a server at 48 kHz, a third of a sample late and quieter", engineFormat,
+         QStringList{"rate", "-q", "48000", "pad", "1s", "vol", "0.9", "rate", "16000"} + padded,
+         nullptr},
         {"kept at the file's own rate", QStringList{"-e", "floating-point", "-b", "32", "-c", "1"},
          padded, "Hz"},
         {"kept in stereo, one channel silent",

@@ -4,6 +4,7 @@
 #include "Support/GeneratedModelDictation.h"
 #include "Support/InterruptedTake.h"
 #include "Support/LoadScaledTime.h"
+#include "Support/RealSpeech/CaptureFidelity.h"
 #include "Support/RealSpeech/RealSpeechCache.h"
 #include "Support/RealSpeech/ReferenceRecognizers.h"
 #include "Support/RealSpeech/WordErrorRate.h"
@@ -35,6 +36,10 @@ const QString english = QStringLiteral("en");
 // How much more than the sentence the take must hold before it stops: the
 // sound server's latency from the sink to its monitor.
 constexpr double captureAllowance = 0.3;
+// How much the take must hold before the sentence plays: the start sound,
+// which plays before capture starts, is over by then, as a user waits for
+// it before speaking.
+constexpr double startSoundAllowance = 0.5;
 
 // whisper-cli as the program decodes: greedy, non-speech tokens suppressed,
 // timestamps on, the program's thread count and the given prompt.
@@ -97,7 +102,11 @@ bool RealSpeechTake::playInto(const DictatingInstance& instance, QString& error)
         error = QStringLiteral("no spoken file or no take started:\n") + instance.log();
         return false;
     }
-    const double before = take->header() ? take->header()->heldSeconds() : 0.0;
+    if (!take->waitUntilItHolds(startSoundAllowance, loadScaled(20s))) {
+        error = QStringLiteral("the take holds no audio");
+        return false;
+    }
+    const double before = take->header()->heldSeconds();
     QProcess player;
     player.setProcessChannelMode(QProcess::ForwardedChannels);
     player.start(
@@ -126,14 +135,22 @@ void RealSpeechTake::judge(const QString& delivered, const LibraryTake& record,
 
     QString error;
     ASSERT_TRUE(record.audio) << "the record keeps no audio";
-    const std::optional<RecognizedSpeech> onKept =
-        whisperCliOn(QString::fromStdString(record.audio->string()), prompt, error);
+    const QString kept = QString::fromStdString(record.audio->string());
+    const std::optional<CaptureFidelity> fidelity =
+        CaptureFidelity::measure(kept, original_, error);
+    ASSERT_TRUE(fidelity) << error.toStdString();
+    EXPECT_TRUE(fidelity->faults().isEmpty())
+        << fidelity->faults().join(u'\n').toStdString() << "\nkept audio " << kept.toStdString();
+    const std::optional<RecognizedSpeech> onKept = whisperCliOn(kept, prompt, error);
     ASSERT_TRUE(onKept) << error.toStdString();
     // Without a raw text the record's text is the recognizer's own.
     EXPECT_EQ(record.rawText.value_or(record.text), onKept->text)
-        << "kept audio " << record.audio->string() << ", prompt "
+        << "kept audio " << kept.toStdString() << ", prompt "
         << prompt.value_or(QString()).toStdString();
 
+    const std::optional<RecognizedSpeech> unpromptedOnKept =
+        whisperCliOn(kept, std::nullopt, error);
+    ASSERT_TRUE(unpromptedOnKept) << error.toStdString();
     const std::optional<RecognizedSpeech> cli = whisperCliOn(original_, prompt, error);
     ASSERT_TRUE(cli) << error.toStdString();
     const std::optional<RecognizedSpeech> unprompted = whisperCliOn(original_, std::nullopt, error);
@@ -142,11 +159,14 @@ void RealSpeechTake::judge(const QString& delivered, const LibraryTake& record,
         RealSpeechCache::fasterWhisperModel(QStringLiteral("base.en")), original_,
         velmora::WhisperDecodingParameters::decodingThreadCount(), english, error);
     ASSERT_TRUE(peer) << error.toStdString();
+    // The transcripts in the order of the table below.
+    enum : qsizetype { byDantrel, byCliOnKept, byCli, byCliUnprompted, byCliUnpromptedOnKept };
     const std::pair<const char*, QString> transcripts[] = {
         {"dantrel", delivered},
         {"whisperCliOnKept", onKept->text},
         {"whisperCli", cli->text},
         {"whisperCliUnprompted", unprompted->text},
+        {"whisperCliUnpromptedOnKept", unpromptedOnKept->text},
         {"fasterWhisper", peer->text}};
     QList<std::pair<QString, QString>> pairs;
     for (const auto& [name, text] : transcripts) {
@@ -155,23 +175,31 @@ void RealSpeechTake::judge(const QString& delivered, const LibraryTake& record,
     const auto rates = wordErrorRates(pairs, error);
     ASSERT_TRUE(rates) << error.toStdString();
     const QString key = place + u'.' + sentence_.voice + u'.';
-    std::printf("%s, %s; prompt \"%s\"\n", qUtf8Printable(place), qUtf8Printable(sentence_.voice),
-                qUtf8Printable(prompt.value_or(QString())));
+    std::printf("%s, %s; prompt \"%s\"\n  kept audio: %s\n", qUtf8Printable(place),
+                qUtf8Printable(sentence_.voice), qUtf8Printable(prompt.value_or(QString())),
+                qUtf8Printable(fidelity->summary()));
+    testing::Test::RecordProperty((key + QStringLiteral("signalToNoise")).toStdString(),
+                                  QString::number(fidelity->signalToNoise, 'f', 1).toStdString());
     for (qsizetype index = 0; index < pairs.size(); ++index) {
         const auto& [name, text] = transcripts[index];
         testing::Test::RecordProperty((key + QLatin1StringView(name)).toStdString(),
                                       QString::number(rates->at(index), 'f', 4).toStdString());
-        std::printf("  word error rate %-21s %.4f  %s\n", name, rates->at(index),
+        std::printf("  word error rate %-27s %.4f  %s\n", name, rates->at(index),
                     qUtf8Printable(text));
     }
     // The program hears the sentence through the sound server and its own
     // band-limited conversion to 16 kHz, which moves a word now and then
-    // where the prompt leaves the model unsure; whisper-cli is judged on
-    // that same audio. The original file's figures are printed above.
-    const double dantrel = rates->at(0);
-    EXPECT_NEAR(dantrel, rates->at(1), rateTolerance)
+    // where the window's prompt leaves the model unsure; whisper-cli is
+    // judged on that same audio. Without a prompt the kept audio is as
+    // recognisable as the original file.
+    const double dantrel = rates->at(byDantrel);
+    EXPECT_NEAR(dantrel, rates->at(byCliOnKept), rateTolerance)
         << "Dantrel: " << delivered.toStdString()
         << "\nwhisper-cli on the kept audio: " << onKept->text.toStdString();
+    EXPECT_NEAR(rates->at(byCliUnpromptedOnKept), rates->at(byCliUnprompted), rateTolerance)
+        << "whisper-cli without a prompt on the kept audio: "
+        << unpromptedOnKept->text.toStdString()
+        << "\non the original: " << unprompted->text.toStdString();
     EXPECT_LT(dantrel, 0.5) << delivered.toStdString();
 }
 

@@ -131,6 +131,67 @@ long alignment(const std::vector<double>& original, const std::vector<double>& r
     return bestLag(original, recording, coarse - 2 * long(hop), coarse + 2 * long(hop));
 }
 
+// The samples delayed by `delay` samples (less than one either way), by
+// windowed-sinc interpolation.
+std::vector<double> delayed(const std::vector<double>& samples, double delay) {
+    constexpr long halfWidth = 32;
+    const double pi = std::acos(-1.0);
+    std::vector<double> taps(2 * halfWidth + 1);
+    for (long tap = -halfWidth; tap <= halfWidth; ++tap) {
+        const double t = double(tap) - delay;
+        const double sinc = t == 0.0 ? 1.0 : std::sin(pi * t) / (pi * t);
+        const double window = 0.5 + 0.5 * std::cos(pi * t / (halfWidth + 1));
+        taps[std::size_t(tap + halfWidth)] = sinc * window;
+    }
+    std::vector<double> result(samples.size());
+    for (long index = 0; index < long(samples.size()); ++index) {
+        double sum = 0.0;
+        for (long tap = -halfWidth; tap <= halfWidth; ++tap) {
+            const long from = index - tap;
+            if (from >= 0 && from < long(samples.size())) {
+                sum += samples[std::size_t(from)] * taps[std::size_t(tap + halfWidth)];
+            }
+        }
+        result[std::size_t(index)] = sum;
+    }
+    return result;
+}
+
+// How well the original, begun at `start`, explains
+// the recording: the squared normalised correlation over their shared span.
+double match(const std::vector<double>& original, const std::vector<double>& recording,
+             long start) {
+    const long first = std::max(0L, -start);
+    const long last = std::min(long(original.size()), long(recording.size()) - start);
+    double originalEnergy = 0.0;
+    double shared = 0.0;
+    for (long index = first; index < last; ++index) {
+        originalEnergy += original[std::size_t(index)] * original[std::size_t(index)];
+        shared += original[std::size_t(index)] * recording[std::size_t(index + start)];
+    }
+    return originalEnergy > 0.0 ? shared * std::abs(shared) / originalEnergy : 0.0;
+}
+
+// The original delayed by the part of a sample that best matches the
+// recording: the sound server's resampling starts at any phase.
+std::vector<double> alignedToTheSample(const std::vector<double>& original,
+                                       const std::vector<double>& recording, long start) {
+    double low = -0.5;
+    double high = 0.5;
+    const double golden = (std::sqrt(5.0) - 1.0) / 2.0;
+    for (int step = 0; step < 16; ++step) {
+        const double left = high - golden * (high - low);
+        const double right = low + golden * (high - low);
+        if (match(delayed(original, left), recording, start) <
+            match(delayed(original, right), recording, start)) {
+            low = left;
+        } else {
+            high = right;
+        }
+    }
+    return delayed(original, (low + high) / 2.0);
+}
+
 } // namespace
 
 QStringList CaptureFidelity::faults() const {
@@ -189,8 +250,8 @@ std::optional<CaptureFidelity> CaptureFidelity::measure(const QString& recording
         return std::nullopt;
     }
     const std::vector<double> heard = mixedToMono(*recorded, *channels);
-    const std::vector<double> source = mixedToMono(*played, 1);
-    if (heard.empty() || source.empty()) {
+    const std::vector<double> unaligned = mixedToMono(*played, 1);
+    if (heard.empty() || unaligned.empty()) {
         error = QStringLiteral("no sound in ") + (heard.empty() ? recording : original);
         return std::nullopt;
     }
@@ -199,7 +260,8 @@ std::optional<CaptureFidelity> CaptureFidelity::measure(const QString& recording
         fidelity.clippedSamples += std::abs(sample) >= clippingLevel ? 1 : 0;
     }
 
-    const long start = alignment(source, heard, *rate);
+    const long start = alignment(unaligned, heard, *rate);
+    const std::vector<double> source = alignedToTheSample(unaligned, heard, start);
     fidelity.headSeconds = double(start) / *rate;
     fidelity.tailSeconds = double(long(heard.size()) - start - long(source.size())) / *rate;
     const long first = std::max(0L, -start);

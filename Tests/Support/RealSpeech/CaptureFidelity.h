@@ -9,9 +9,9 @@ namespace dantrel::test {
 
 // How faithfully a recording kept a sound file that was played into it.
 // The original is brought to the recording's rate with sox and found in the
-// recording by cross-correlation (a take starts before the sound does); the
-// recording is then compared with the original scaled by the least-squares
-// gain over the span they share.
+// recording by cross-correlation (a take starts before the sound does), to
+// the part of a sample; the recording is then compared with the original
+// scaled by the least-squares gain over the span they share.
 struct CaptureFidelity {
     // What the recognizer is fed: mono at 16 kHz.
     static constexpr int engineSampleRate = 16000;
