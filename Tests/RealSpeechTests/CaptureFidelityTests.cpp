@@ -20,6 +20,8 @@ struct RecordingCase {
     QStringList effects;
     // A part of a fault it must show; none for a faithful recording.
     const char* fault;
+    // Whether a start sound comes before the sentence.
+    bool afterAStartSound = false;
 };
 
 TEST(CaptureFidelityTest, AFaithfulRecordingPassesAndEachLossIsCaught) {
@@ -32,6 +34,11 @@ TEST(CaptureFidelityTest, AFaithfulRecordingPassesAndEachLossIsCaught) {
     const double seconds = length.standardOutput.trimmed().toDouble();
     ASSERT_GT(seconds, 1.0);
     const QString tenth = QString::number(seconds / 10.0);
+    const QString startSound = folder.filePath(QStringLiteral("start-sound.wav"));
+    const CommandResult tone =
+        runCommand(QStringLiteral("sox"), {"-n", "-r", "22050", "-c", "1", startSound, "synth",
+                                           "0.3", "sine", "2000", "vol", "0.5", "pad", "0", "0.3"});
+    ASSERT_EQ(tone.exitCode, 0) << tone.standardError.toStdString();
 
     const QStringList engineFormat{"-e", "floating-point", "-b", "32", "-c", "1", "-r", "16000"};
     const QStringList padded{"pad", "0.6", "0.5"};
@@ -55,13 +62,16 @@ TEST(CaptureFidelityTest, AFaithfulRecordingPassesAndEachLossIsCaught) {
          QStringList{"pad", "0.6", "0", "trim", "0", "-" + tenth}, "last"},
         {"the first tenth cut off", engineFormat, QStringList{"trim", tenth, "pad", "0", "0.5"},
          "first"},
+        {"a start sound before the sentence", engineFormat, padded, "outside", true},
     };
     for (const RecordingCase& recording : cases) {
         SCOPED_TRACE(recording.name);
         const QString file = folder.filePath(QString::fromUtf8(recording.name) + ".wav");
+        const QStringList inputs =
+            recording.afterAStartSound ? QStringList{startSound, original} : QStringList{original};
         const CommandResult made =
-            runCommand(QStringLiteral("sox"), QStringList{original} + recording.output +
-                                                  QStringList{file} + recording.effects);
+            runCommand(QStringLiteral("sox"),
+                       inputs + recording.output + QStringList{file} + recording.effects);
         ASSERT_EQ(made.exitCode, 0) << made.standardError.toStdString();
         QString error;
         const std::optional<CaptureFidelity> fidelity =

@@ -18,11 +18,10 @@ namespace dantrel::test {
 // whisper-cli's transcript of that audio, decoded as the program decodes
 // it, with the prompt the program builds from the focused window (its
 // application's name and title, learned vocabulary); the delivered text's
-// word error rate is within a point of that transcript's; and without a
-// prompt whisper-cli's rate on the kept audio is within a point of its rate
-// on espeak-ng's original file. The rates of whisper-cli (with and without
-// the prompt) and faster-whisper on the original are printed and recorded
-// beside them.
+// word error rate is within a point of that transcript's. Without a prompt
+// whisper-cli's rate on the kept audio is printed beside its rates on
+// faithful conversions of espeak-ng's original file, and those of
+// whisper-cli with the prompt and faster-whisper on the original.
 class RealSpeechTake {
 public:
     static inline const QString modelId = QStringLiteral("ggml-base.en");

@@ -215,6 +215,9 @@ QStringList CaptureFidelity::faults() const {
     if (levelRatio < lowestLevelRatio || levelRatio > highestLevelRatio) {
         found << QStringLiteral("level %1 of the original's").arg(levelRatio);
     }
+    if (surroundingLevel > loudestSurrounding) {
+        found << QStringLiteral("%1 dBFS of sound outside the original").arg(surroundingLevel);
+    }
     if (signalToNoise < lowestSignalToNoise) {
         found << QStringLiteral("signal-to-noise %1 dB").arg(signalToNoise);
     }
@@ -223,7 +226,7 @@ QStringList CaptureFidelity::faults() const {
 
 QString CaptureFidelity::summary() const {
     return QStringLiteral("%1 Hz x%2, head %3 s, tail %4 s, peak %5, %6 clipped, level %7, "
-                          "SNR %8 dB")
+                          "SNR %8 dB, %9 dBFS around it")
         .arg(sampleRate)
         .arg(channelCount)
         .arg(headSeconds, 0, 'f', 3)
@@ -231,7 +234,8 @@ QString CaptureFidelity::summary() const {
         .arg(peak, 0, 'f', 3)
         .arg(clippedSamples)
         .arg(levelRatio, 0, 'f', 3)
-        .arg(signalToNoise, 0, 'f', 1);
+        .arg(signalToNoise, 0, 'f', 1)
+        .arg(surroundingLevel, 0, 'f', 1);
 }
 
 std::optional<CaptureFidelity> CaptureFidelity::measure(const QString& recording,
@@ -286,6 +290,15 @@ std::optional<CaptureFidelity> CaptureFidelity::measure(const QString& recording
         const double left = heard[std::size_t(index + start)] - gain * source[std::size_t(index)];
         noise += left * left;
     }
+    double surroundingEnergy = 0.0;
+    for (long index = 0; index < long(heard.size()); ++index) {
+        if (index < start + first || index >= start + last) {
+            surroundingEnergy += heard[std::size_t(index)] * heard[std::size_t(index)];
+        }
+    }
+    const long surrounding = long(heard.size()) - (last - first);
+    fidelity.surroundingLevel =
+        10.0 * std::log10(surrounding > 0 ? surroundingEnergy / double(surrounding) : 0.0);
     fidelity.levelRatio = std::sqrt(heardEnergy / sourceEnergy);
     fidelity.signalToNoise = 10.0 * std::log10(gain * gain * sourceEnergy / std::max(noise, 1e-30));
     return fidelity;

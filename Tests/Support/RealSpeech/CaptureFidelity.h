@@ -26,6 +26,9 @@ struct CaptureFidelity {
     // the sound server's and the program's resampling stay far above it, a
     // wrong rate, a lost stretch or distortion fall far below it.
     static constexpr double lowestSignalToNoise = 20.0;
+    // The loudest the recording may be before and after the sound, in
+    // decibels of full scale: the test devices add nothing of their own.
+    static constexpr double loudestSurrounding = -50.0;
 
     int sampleRate = 0;
     int channelCount = 0;
@@ -42,6 +45,9 @@ struct CaptureFidelity {
     // The original scaled by the least-squares gain against what is left of
     // the recording after subtracting it, in decibels.
     double signalToNoise = 0.0;
+    // RMS of the recording before and after the original, in decibels of
+    // full scale (-inf when silent or when there is none).
+    double surroundingLevel = 0.0;
 
     // What makes the recording unfaithful, one line each; empty when none.
     QStringList faults() const;
