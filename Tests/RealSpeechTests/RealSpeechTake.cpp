@@ -38,9 +38,9 @@ const QString english = QStringLiteral("en");
 // How much more than the sentence the take must hold before it stops: the
 // sound server's latency from the sink to its monitor.
 constexpr double captureAllowance = 0.3;
-// How much the take must hold before the sentence plays: the start sound,
-// which plays before capture starts, is over by then, as a user waits for
-// it before speaking.
+// How much the take must hold before the sentence plays, as a user starts
+// speaking once the recording shows: without it the sentence began 40 ms
+// before the first kept sample (only espeak-ng's leading silence spared it).
 constexpr double startSoundAllowance = 0.5;
 
 // A faithful conversion of the original for the engine: the file as it is

@@ -48,7 +48,7 @@ public:
         const QString& displayName = {},
         velmora::LinuxAccessibilityContextSystem::NativeActiveWindowReader nativeWindow = {});
 
-    // Once the start sound is over, plays the file on the test sink while
+    // Once the take holds half a second, plays the file on the test sink while
     // the instance records, and waits until the take's file holds all of it; false, with the reason
     // in error, when that fails.
     bool playInto(const DictatingInstance& instance, QString& error) const;
