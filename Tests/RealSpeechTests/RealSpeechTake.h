@@ -13,13 +13,15 @@ namespace dantrel::test {
 
 // One dictation of a spoken sentence by the real program, with the real
 // base.en model, and how it is judged: the delivered text is the library
-// record's final text; the recognizer's raw text equals whisper-cli's
-// transcript of the audio the program kept, decoded as the program decodes
+// record's final text; the audio the program kept is the sentence played,
+// whole and undistorted (CaptureFidelity); the recognizer's raw text equals
+// whisper-cli's transcript of that audio, decoded as the program decodes
 // it, with the prompt the program builds from the focused window (its
-// application's name and title, learned vocabulary); and the delivered
-// text's word error rate is within a point of that transcript's. The rates
-// of whisper-cli (with and without the prompt) and faster-whisper on
-// espeak-ng's original file are printed and recorded beside them.
+// application's name and title, learned vocabulary); the delivered text's
+// word error rate is within a point of that transcript's. Without a prompt
+// whisper-cli's rate on the kept audio is printed beside its rates on
+// faithful conversions of espeak-ng's original file, and those of
+// whisper-cli with the prompt and faster-whisper on the original.
 class RealSpeechTake {
 public:
     static inline const QString modelId = QStringLiteral("ggml-base.en");
@@ -46,9 +48,9 @@ public:
         const QString& displayName = {},
         velmora::LinuxAccessibilityContextSystem::NativeActiveWindowReader nativeWindow = {});
 
-    // Plays the file on the test sink while the instance records, and waits
-    // until the take's file holds all of it; false, with the reason in
-    // error, when that fails.
+    // Once the take holds half a second, plays the file on the test sink while
+    // the instance records, and waits until the take's file holds all of it; false, with the reason
+    // in error, when that fails.
     bool playInto(const DictatingInstance& instance, QString& error) const;
 
     // The checks above, with `delivered` the text the window received,
