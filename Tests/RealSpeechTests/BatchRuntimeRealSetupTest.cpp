@@ -120,8 +120,8 @@ bool run(const QString& program, const QStringList& arguments, QString& error) {
 
 class BatchRuntimeRealSetupTest : public ::testing::Test {
 protected:
-    // Shared by the cases: uv from the package index, a home folder whose
-    // caches (uv's and pip's) start empty, and the long recording.
+    // Shared by the cases: uv from the package index, a home folder of their
+    // own, and the long recording.
     static void SetUpTestSuite() {
         suite_ = std::make_unique<QTemporaryDir>();
         QString error;
@@ -206,6 +206,13 @@ protected:
                                   : systemPath);
         environment.insert(QStringLiteral("HOME"), suitePath("home"));
         environment.insert(QStringLiteral("LANG"), QStringLiteral("C.UTF-8"));
+        // The installers keep what they fetch in the suite's cache, as on a
+        // user's machine they keep it in theirs: a later run of the suite
+        // sets the runtime up again without downloading the packages again.
+        const QString installers =
+            dantrel::test::RealSpeechCache::folder() + QStringLiteral("/installers/");
+        environment.insert(QStringLiteral("PIP_CACHE_DIR"), installers + QStringLiteral("pip"));
+        environment.insert(QStringLiteral("UV_CACHE_DIR"), installers + QStringLiteral("uv"));
         return environment;
     }
 
@@ -411,6 +418,8 @@ TEST_F(BatchRuntimeRealSetupTest, AnUnreachableIndexFailsClearlyAndLeavesNoReady
     const QString home = QDir(data_.path()).filePath(QStringLiteral("home"));
     QDir().mkpath(home);
     environment.insert(QStringLiteral("HOME"), home);
+    environment.insert(QStringLiteral("PIP_CACHE_DIR"), home + QStringLiteral("/pip"));
+    environment.insert(QStringLiteral("UV_CACHE_DIR"), home + QStringLiteral("/uv"));
     environment.insert(QStringLiteral("PIP_INDEX_URL"), closedIndex);
     environment.insert(QStringLiteral("PIP_RETRIES"), QStringLiteral("0"));
     environment.insert(QStringLiteral("UV_INDEX_URL"), closedIndex);
