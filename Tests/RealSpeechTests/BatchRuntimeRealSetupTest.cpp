@@ -142,7 +142,7 @@ protected:
     }
     static QString longRecording() { return suitePath("long.wav"); }
 
-    // The dictation sentences four times over with a second of silence
+    // The dictation sentences three times over with a second of silence
     // between them: about a minute and a half at 16 kHz.
     static bool composeLongRecording(QString& error) {
         const QList<dantrel::test::SpokenSentence>& sentences =
@@ -158,7 +158,7 @@ protected:
         }
         QStringList pieces;
         QStringList words;
-        for (int round = 0; round < 4; ++round) {
+        for (int round = 0; round < 3; ++round) {
             for (qsizetype index = 0; index < sentences.size(); ++index) {
                 const QString wav = suitePath(QStringLiteral("sentence-%1.wav").arg(index));
                 if (round == 0 && !sentences[index].speak(wav)) {

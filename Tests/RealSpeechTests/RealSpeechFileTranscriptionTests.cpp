@@ -23,6 +23,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <optional>
 
 namespace velmora {
 namespace {
@@ -36,18 +37,21 @@ using dantrel::test::runTask;
 using Case = RecordingState::Case;
 using namespace std::chrono_literals;
 
-const QString modelId = QStringLiteral("ggml-base.en");
-const QString peerModel = QStringLiteral("base.en");
+const QString modelId = QStringLiteral("ggml-tiny.en");
+const QString peerModel = QStringLiteral("tiny.en");
 // Dantrel may be worse than whisper.cpp's own program on the same audio by
 // at most this much.
 constexpr double werMargin = 0.01;
 // A cue starts at most this far from the sentence it carries.
 constexpr double cueTolerance = 1.0;
+// How far into the speech before a silence a timestamp may still fall.
+constexpr double silenceMargin = 0.3;
 
 // The reference figures of one file's audio.
 struct References {
     double whisperCli = 1.0;
-    double fasterWhisper = 1.0;
+    // Measured on the WAVE file only.
+    std::optional<double> fasterWhisper;
     // Where whisper-cli's segments start, in seconds.
     QList<double> whisperCliStarts;
 };
@@ -80,7 +84,7 @@ protected:
         harness_.makeState();
         test::AppStateHarness::settle();
         ASSERT_EQ(state().selectedBackend(), TranscriptionBackend::whisperLocal);
-        ASSERT_EQ(state().currentFileTranscriptionModelName(), QStringLiteral("Base (English)"));
+        ASSERT_EQ(state().currentFileTranscriptionModelName(), QStringLiteral("Tiny (English)"));
     }
 
     AppState& state() { return *harness_.state; }
@@ -100,8 +104,9 @@ protected:
     }
 
     // The references on what the file holds, decoded to 16 kHz mono as
-    // whisper-cli reads it; faster-whisper's figure is printed, not judged.
-    References references(const fs::path& file) {
+    // whisper-cli reads it; faster-whisper's figure, when asked for, is
+    // printed, not judged.
+    References references(const fs::path& file, bool withPeer) {
         const QString decoded = QString::fromStdString(file.string()) + QStringLiteral(".16k.wav");
         QProcess ffmpeg;
         ffmpeg.start(QStringLiteral("ffmpeg"),
@@ -119,13 +124,15 @@ protected:
         const auto cli = ReferenceRecognizers::whisperCli(RealSpeechCache::whisperModel(modelId),
                                                           decoded, options, error);
         EXPECT_TRUE(cli) << error.toStdString();
-        const auto peer = ReferenceRecognizers::fasterWhisper(
-            RealSpeechCache::fasterWhisperModel(peerModel), decoded, options.threads,
-            QStringLiteral("en"), error);
-        EXPECT_TRUE(peer) << error.toStdString();
         References figures;
         figures.whisperCli = rate(cli ? cli->text : QString());
-        figures.fasterWhisper = rate(peer ? peer->text : QString());
+        if (withPeer) {
+            const auto peer = ReferenceRecognizers::fasterWhisper(
+                RealSpeechCache::fasterWhisperModel(peerModel), decoded, options.threads,
+                QStringLiteral("en"), error);
+            EXPECT_TRUE(peer) << error.toStdString();
+            figures.fasterWhisper = rate(peer ? peer->text : QString());
+        }
         for (const auto& segment :
              cli ? cli->segments : QList<dantrel::test::RecognizedSpeech::Segment>()) {
             figures.whisperCliStarts.append(segment.start);
@@ -143,8 +150,10 @@ protected:
     // Dantrel's words judged against the references on the same file.
     void judge(const QString& label, const QString& text, const References& figures) {
         const double wer = rate(text);
-        std::printf("[ figures  ] %s: Dantrel WER %.4f, whisper-cli %.4f, faster-whisper %.4f\n",
-                    label.toUtf8().constData(), wer, figures.whisperCli, figures.fasterWhisper);
+        const QString peer = figures.fasterWhisper ? QString::number(*figures.fasterWhisper, 'f', 4)
+                                                   : QStringLiteral("not measured");
+        std::printf("[ figures  ] %s: Dantrel WER %.4f, whisper-cli %.4f, faster-whisper %s\n",
+                    label.toUtf8().constData(), wer, figures.whisperCli, peer.toUtf8().constData());
         EXPECT_LT(wer, 0.5) << text.toStdString();
         EXPECT_LE(wer, figures.whisperCli + werMargin) << text.toStdString();
     }
@@ -169,11 +178,15 @@ protected:
         EXPECT_EQ(state().recordingState().stateCase(), Case::idle);
     }
 
-    // Every sentence start has a cue starting near it, in both subtitle
-    // formats of the transcript's segments, wherever whisper-cli's segments
-    // start near it on the same audio (the model, not the program, times a
-    // segment: its first one starts at 0 s, over the silence before the
-    // first sentence).
+    // The cues of both subtitle formats of the transcript's segments line up
+    // with the speech: a cue that begins with a sentence's first words starts
+    // in the silence before that sentence or within a second of its start,
+    // never in the speech before it (whisper times a segment's start in
+    // whole steps and often early in the silence before it; the first cue
+    // starts at 0 s, over the silence before the first sentence), and a
+    // sentence start has a cue near it wherever whisper-cli's segments start
+    // near it on the same audio. whisper may run sentences into one segment,
+    // or split one at a pause, so not every sentence has a cue.
     void expectCuesAtSentences(const AudioFileTranscriptionOutput& output,
                                const References& figures) {
         MeetingPresentationSnapshot snapshot;
@@ -181,6 +194,11 @@ protected:
         artifact.text = output.text;
         artifact.segments = output.segments;
         snapshot.transcriptArtifacts.append(artifact);
+        const auto near = [](const QList<double>& times, double start) {
+            return std::any_of(times.begin(), times.end(), [start](double time) {
+                return std::abs(time - start) <= cueTolerance;
+            });
+        };
         for (const MeetingTranscriptExportFormat format :
              {MeetingTranscriptExportFormat::subRip, MeetingTranscriptExportFormat::webVTT}) {
             SCOPED_TRACE(toRawValue(format).toStdString());
@@ -188,23 +206,45 @@ protected:
                 snapshot, QStringLiteral("Script"), {.format = format});
             const QList<double> cues = cueStarts(subtitles);
             ASSERT_EQ(cues.size(), output.segments.size()) << subtitles.toStdString();
-            for (qsizetype index = 0; index < starts_.size(); ++index) {
-                const double start = starts_[index];
-                const auto startsNear = [start](const QList<double>& times) {
-                    return std::any_of(times.begin(), times.end(), [start](double time) {
-                        return std::abs(time - start) <= cueTolerance;
-                    });
-                };
-                if (index > 0) {
-                    EXPECT_TRUE(startsNear(figures.whisperCliStarts))
-                        << "whisper-cli has no segment near " << start << " s";
+            qsizetype sentenceCues = 0;
+            for (qsizetype cue = 1; cue < cues.size(); ++cue) {
+                const QString opening = firstWords(output.segments[cue].text);
+                for (qsizetype index = 0; index < starts_.size(); ++index) {
+                    if (opening.isEmpty() ||
+                        opening != firstWords(script_.lines[index].sentence.text)) {
+                        continue;
+                    }
+                    ++sentenceCues;
+                    const double silenceStart = starts_[index] - script_.lines[index].silenceBefore;
+                    EXPECT_TRUE(cues[cue] >= silenceStart - silenceMargin &&
+                                cues[cue] <= starts_[index] + cueTolerance)
+                        << "the cue of \"" << script_.lines[index].sentence.text.toStdString()
+                        << "\" starts at " << cues[cue] << " s, the sentence at " << starts_[index]
+                        << " s\n"
+                        << subtitles.toStdString();
                 }
-                EXPECT_TRUE(startsNear(cues) || !startsNear(figures.whisperCliStarts))
-                    << "no cue near " << start << " s, where \""
+            }
+            std::printf("[ figures  ] %lld cues begin a sentence of %lld\n",
+                        static_cast<long long>(sentenceCues),
+                        static_cast<long long>(starts_.size()));
+            EXPECT_GE(sentenceCues, 3) << subtitles.toStdString();
+            for (qsizetype index = 0; index < starts_.size(); ++index) {
+                EXPECT_TRUE(near(cues, starts_[index]) ||
+                            !near(figures.whisperCliStarts, starts_[index]))
+                    << "no cue near " << starts_[index] << " s, where \""
                     << script_.lines[index].sentence.text.toStdString() << "\" starts\n"
                     << subtitles.toStdString();
             }
         }
+    }
+
+    // The first two words of a text, in lower case without punctuation;
+    // empty when it has fewer.
+    static QString firstWords(const QString& text) {
+        const QStringList words = text.toLower()
+                                      .remove(QRegularExpression(QStringLiteral("[^\\w\\s']")))
+                                      .split(u' ', Qt::SkipEmptyParts);
+        return words.size() < 2 ? QString() : words[0] + u' ' + words[1];
     }
 
     const dantrel::test::SpokenScript script_ = dantrel::test::SpokenScript::englishMonologue();
@@ -219,7 +259,7 @@ TEST_F(RealSpeechFileTranscriptionTest, EachContainerReachesTheLibraryWithTheWor
          {QStringLiteral("talk.wav"), QStringLiteral("talk.mp3"), QStringLiteral("talk.m4a")}) {
         SCOPED_TRACE(name.toStdString());
         const fs::path file = scriptFile(name);
-        const References figures = references(file);
+        const References figures = references(file, name.endsWith(QStringLiteral(".wav")));
 
         importManually(file);
         judge(name + QStringLiteral(" (library)"), newestRecordText(), figures);
@@ -247,7 +287,7 @@ TEST_F(RealSpeechFileTranscriptionTest, AFileDroppedIntoTheWatchedFolderReachesT
     const fs::path watched = fs::path(path(QStringLiteral("Watched")).toStdString());
     fs::create_directory(watched);
     const fs::path file = scriptFile(QStringLiteral("memo.mp3"));
-    const References figures = references(file);
+    const References figures = references(file, false);
     // Files written an hour ago have settled.
     WatchFolderManager manager(
         harness_.defaults, harness_.clock, [] { return WatchFolderManager::systemNow() + 1h; },

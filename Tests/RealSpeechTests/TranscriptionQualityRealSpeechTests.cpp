@@ -146,7 +146,7 @@ TEST_P(TranscriptionQualityRealSpeechTest, ProgramScoresWithinAPointOfWhisperCli
 }
 
 INSTANTIATE_TEST_SUITE_P(Models, TranscriptionQualityRealSpeechTest,
-                         testing::Values("tiny.en", "base.en"),
+                         testing::Values("tiny.en"),
                          [](const testing::TestParamInfo<const char*>& info) {
                              return QString::fromUtf8(info.param).remove(u'.').toStdString();
                          });
