@@ -35,20 +35,30 @@ const NameCase nameCases[] = {
      "Ní Bhriain"},
 };
 
-TEST(CustomVocabularyPromptTest, LearnedNamesAreSpelledAsTheUserSpellsThem) {
-    const QString id = QStringLiteral("ggml-base.en");
-    ASSERT_REAL_SPEECH_READY(RealSpeechCache::whisperModel(id), RealSpeechCache::whisperCli(),
-                             RealSpeechCache::python());
+// Two dictations with base.en: one as a new user's, one whose user has
+// taught it two names.
+class CustomVocabularyPromptTest : public testing::Test {
+protected:
+    static inline const QString id = QStringLiteral("ggml-base.en");
+
+    void SetUp() override {
+        ASSERT_REAL_SPEECH_READY(RealSpeechCache::whisperModel(id), RealSpeechCache::whisperCli(),
+                                 RealSpeechCache::python());
+        ASSERT_TRUE(plain.setUpError().isEmpty()) << plain.setUpError().toStdString();
+        ASSERT_TRUE(prompted.setUpError().isEmpty()) << prompted.setUpError().toStdString();
+        velmora::CustomReplacementsStore vocabulary(prompted.settings());
+        // The heard sides are what the user once corrected; they never occur
+        // in these takes, so only the prompt can bring the names in.
+        vocabulary.set(QStringLiteral("shivon"), QStringLiteral("Siobhan Quennell"));
+        vocabulary.set(QStringLiteral("eefa"), QStringLiteral("Aoife Ní Bhriain"));
+    }
+
     const QTemporaryDir folder;
-    const LocalDictation plain(id);
-    const LocalDictation prompted(id);
-    ASSERT_TRUE(plain.setUpError().isEmpty()) << plain.setUpError().toStdString();
-    ASSERT_TRUE(prompted.setUpError().isEmpty()) << prompted.setUpError().toStdString();
-    velmora::CustomReplacementsStore vocabulary(prompted.settings());
-    // The heard sides are what the user once corrected; they never occur in
-    // these takes, so only the prompt can bring the names in.
-    vocabulary.set(QStringLiteral("shivon"), QStringLiteral("Siobhan Quennell"));
-    vocabulary.set(QStringLiteral("eefa"), QStringLiteral("Aoife Ní Bhriain"));
+    const LocalDictation plain{id};
+    const LocalDictation prompted{id};
+};
+
+TEST_F(CustomVocabularyPromptTest, LearnedNamesAreSpelledAsTheUserSpellsThem) {
 
     for (qsizetype index = 0; index < std::ssize(nameCases); ++index) {
         const NameCase& entry = nameCases[index];
@@ -81,18 +91,7 @@ TEST(CustomVocabularyPromptTest, LearnedNamesAreSpelledAsTheUserSpellsThem) {
 // A prompt changes what whisper.cpp hears in other sentences too, and on
 // espeak-ng's voice it costs words; the dictation must cost exactly what
 // whisper.cpp's own prompt costs, no more.
-TEST(CustomVocabularyPromptTest, OtherSentencesComeOutAsWhisperCliHearsThemWithTheSamePrompt) {
-    const QString id = QStringLiteral("ggml-base.en");
-    ASSERT_REAL_SPEECH_READY(RealSpeechCache::whisperModel(id), RealSpeechCache::whisperCli(),
-                             RealSpeechCache::python());
-    const QTemporaryDir folder;
-    const LocalDictation plain(id);
-    const LocalDictation prompted(id);
-    ASSERT_TRUE(plain.setUpError().isEmpty()) << plain.setUpError().toStdString();
-    ASSERT_TRUE(prompted.setUpError().isEmpty()) << prompted.setUpError().toStdString();
-    velmora::CustomReplacementsStore vocabulary(prompted.settings());
-    vocabulary.set(QStringLiteral("shivon"), QStringLiteral("Siobhan Quennell"));
-    vocabulary.set(QStringLiteral("eefa"), QStringLiteral("Aoife Ní Bhriain"));
+TEST_F(CustomVocabularyPromptTest, OtherSentencesComeOutAsWhisperCliHearsThemWithTheSamePrompt) {
 
     const QList<SpokenSentence>& sentences = SpokenSentence::englishDictation();
     QList<std::pair<QString, QString>> pairs;
