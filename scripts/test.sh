@@ -8,7 +8,10 @@ set -euo pipefail
 
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build_dir="${DANTREL_BUILD_DIR:-$root/build}"
-jobs="${DANTREL_TEST_JOBS:-$(nproc)}"
+# Two tests more than processors: many tests spend most of their time
+# waiting (on a window, a child process, speech played in real time), and on
+# a small machine those waits would otherwise hold a processor's place.
+jobs="${DANTREL_TEST_JOBS:-$(($(nproc) + 2))}"
 
 targets=(all)
 if grep -q '^DANTREL_BUILD_BENCHMARKS:BOOL=ON$' "$build_dir/CMakeCache.txt" &&
