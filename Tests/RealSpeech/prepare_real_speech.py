@@ -82,12 +82,25 @@ SNAPSHOTS = r"""
 import json, sys
 from huggingface_hub import snapshot_download
 paths = {}
+patterns = %r
+# The hub's mirror now and then names a revision it cannot list yet: asked
+# again, it answers. Past a second refusal, a snapshot the hub client already
+# holds whole is used; without one the hub's answer is the failure.
 for repo in sys.argv[2:]:
-    try:
-        paths[repo] = snapshot_download(repo, allow_patterns=%r)
-    except Exception as error:
-        print(f"the model hub at huggingface.co did not give {repo}: {type(error).__name__}: {error}".splitlines()[0], file=sys.stderr)
-        sys.exit(1)
+    failure = None
+    for attempt in range(2):
+        try:
+            paths[repo] = snapshot_download(repo, allow_patterns=patterns)
+            break
+        except Exception as error:
+            failure = failure or error
+    else:
+        try:
+            paths[repo] = snapshot_download(repo, allow_patterns=patterns, local_files_only=True)
+            print(f"the model hub did not give {repo} ({type(failure).__name__}): using the copy already downloaded", file=sys.stderr)
+        except Exception:
+            print(f"the model hub at huggingface.co did not give {repo}: {type(failure).__name__}: {failure}".splitlines()[0], file=sys.stderr)
+            sys.exit(1)
 json.dump(paths, open(sys.argv[1], "w"), indent=1)
 """ % (HUB_FILES,)
 
