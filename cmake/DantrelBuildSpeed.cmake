@@ -12,14 +12,20 @@
 #   still name files and lines); DANTREL_DEBUG_INFO=full gives what a debugger
 #   needs, none gives nothing.
 # - Test and benchmark code is optimised less than the program: it is glue
-#   around the libraries, which keep their optimisation level.
+#   around the libraries, which keep their optimisation level. The test
+#   programs themselves time nothing and are not optimised at all; they are
+#   compiled in larger batches, since a batch's shared headers and
+#   GoogleTest's templates dominate their cost. The support libraries keep
+#   -O1: they align and measure whole recordings.
 # - The mold linker and the ccache compiler cache are used when installed.
 
 option(DANTREL_UNITY_BUILD "Compile the project's sources in batches" ON)
 set(DANTREL_UNITY_BATCH_SIZE 16 CACHE STRING "Sources per unity batch")
 set(DANTREL_DEBUG_INFO lines CACHE STRING "Debug information of the project's code: none, lines or full")
 set_property(CACHE DANTREL_DEBUG_INFO PROPERTY STRINGS none lines full)
-set(DANTREL_TEST_OPTIMIZATION -O1 CACHE STRING "Optimisation level of test and benchmark code")
+set(DANTREL_TEST_OPTIMIZATION -O1 CACHE STRING "Optimisation level of test support and benchmark code")
+set(DANTREL_TEST_PROGRAM_OPTIMIZATION -O0 CACHE STRING "Optimisation level of the test programs")
+set(DANTREL_TEST_UNITY_BATCH_SIZE 32 CACHE STRING "Sources per unity batch of a test program")
 
 set(CMAKE_UNITY_BUILD ${DANTREL_UNITY_BUILD})
 set(CMAKE_UNITY_BUILD_BATCH_SIZE ${DANTREL_UNITY_BATCH_SIZE})
@@ -69,9 +75,15 @@ if(DANTREL_CCACHE AND DANTREL_CCACHE_EXECUTABLE)
   set(CMAKE_CXX_COMPILER_LAUNCHER ${dantrel_compiler_launcher})
 endif()
 
-# dantrel_lower_optimization(<target>): test and benchmark code.
+# dantrel_lower_optimization(<target>): test support and benchmark code.
 function(dantrel_lower_optimization target)
   target_compile_options(${target} PRIVATE ${DANTREL_TEST_OPTIMIZATION})
+endfunction()
+
+# dantrel_test_program_build(<target>): a program of test suites.
+function(dantrel_test_program_build target)
+  target_compile_options(${target} PRIVATE ${DANTREL_TEST_PROGRAM_OPTIMIZATION})
+  set_target_properties(${target} PROPERTIES UNITY_BUILD_BATCH_SIZE ${DANTREL_TEST_UNITY_BATCH_SIZE})
 endfunction()
 
 include(DantrelCompileAlone)

@@ -4,6 +4,8 @@
 # scripts/fetch-whisper.sh) are built as static CPU libraries in a build of
 # their own. That build is always Release with the vector extensions of this
 # machine, so inference stays fast when the project is built for debugging.
+# Only what the program decodes with is built: no run-time repacking of Q4, Q8
+# weights (the catalog's models are f16 and q5_0, which it never touches).
 add_library(dantrel_whisper INTERFACE)
 add_library(dantrel::whisper ALIAS dantrel_whisper)
 
@@ -54,6 +56,7 @@ ExternalProject_Add(whisper_cpp
     -DWHISPER_SDL2=OFF
     -DGGML_NATIVE=ON
     -DGGML_OPENMP=ON
+    -DGGML_CPU_REPACK=OFF
     -DGGML_BLAS=OFF
     -DGGML_CUDA=OFF
     -DGGML_VULKAN=OFF

@@ -12,12 +12,13 @@
 namespace velmora {
 namespace {
 
-using Keys = AppPreferences::Keys;
+using PreferenceKeys = AppPreferences::Keys;
 
 class AppPreferencesAudioSourceTest : public testing::Test {
 protected:
     QJsonObject storedMap() const {
-        const std::optional<QByteArray> data = store_->data(Keys::audioSourceConfigurations);
+        const std::optional<QByteArray> data =
+            store_->data(PreferenceKeys::audioSourceConfigurations);
         EXPECT_TRUE(data);
         return QJsonDocument::fromJson(data.value_or(QByteArray())).object();
     }
@@ -36,7 +37,7 @@ TEST_F(AppPreferencesAudioSourceTest, AFreshStoreGivesEveryPurposeItsDefault) {
         EXPECT_EQ(preferences_.audioSourceConfiguration(intent),
                   AudioSourceConfiguration::defaultFor(intent));
     }
-    EXPECT_FALSE(store_->object(Keys::audioSourceConfigurations).isValid());
+    EXPECT_FALSE(store_->object(PreferenceKeys::audioSourceConfigurations).isValid());
 }
 
 struct LegacyCase {
@@ -59,7 +60,7 @@ TEST_F(AppPreferencesAudioSourceTest, DictationFallsBackToTheLegacyDeviceNumber)
     };
     for (const LegacyCase& testCase : cases) {
         SCOPED_TRACE(testCase.name);
-        store_->setObject(Keys::selectedAudioDevice, testCase.stored);
+        store_->setObject(PreferenceKeys::selectedAudioDevice, testCase.stored);
         AudioSourceConfiguration expected =
             AudioSourceConfiguration::defaultFor(AudioCaptureIntent::dictation);
         if (testCase.device) {
@@ -73,11 +74,11 @@ TEST_F(AppPreferencesAudioSourceTest, DictationFallsBackToTheLegacyDeviceNumber)
                   AudioSourceConfiguration::defaultFor(AudioCaptureIntent::advanced));
     }
 
-    store_->setString(Keys::selectedAudioDevice, QStringLiteral("73"));
+    store_->setString(PreferenceKeys::selectedAudioDevice, QStringLiteral("73"));
     const AudioSourceConfiguration stored{AudioCaptureIntent::dictation, interface_,
                                           AudioChannelPolicy::specificChannel(2), false};
     preferences_.setAudioSourceConfiguration(stored, AudioCaptureIntent::dictation);
-    store_->setString(Keys::selectedAudioDevice, QStringLiteral("73"));
+    store_->setString(PreferenceKeys::selectedAudioDevice, QStringLiteral("73"));
     EXPECT_EQ(preferences_.audioSourceConfiguration(AudioCaptureIntent::dictation), stored);
 }
 
@@ -85,26 +86,26 @@ TEST_F(AppPreferencesAudioSourceTest, StoringDictationMirrorsTheLegacyKeyAndMeet
     const AudioSourceConfiguration dictation{AudioCaptureIntent::dictation, interface_,
                                              AudioChannelPolicy::mixActiveChannels(), false};
     preferences_.setAudioSourceConfiguration(dictation, AudioCaptureIntent::dictation);
-    EXPECT_EQ(store_->string(Keys::selectedAudioDevice), QStringLiteral("91"));
+    EXPECT_EQ(store_->string(PreferenceKeys::selectedAudioDevice), QStringLiteral("91"));
 
     const AudioSourceConfiguration meeting{
         AudioCaptureIntent::meetingMicrophone,
         AudioSourceIdentity{5, std::nullopt, std::nullopt, QStringLiteral("Headset")},
         AudioChannelPolicy::automaticActiveChannel(), true};
     preferences_.setAudioSourceConfiguration(meeting, AudioCaptureIntent::meetingMicrophone);
-    EXPECT_EQ(store_->string(Keys::selectedAudioDevice), QStringLiteral("91"));
+    EXPECT_EQ(store_->string(PreferenceKeys::selectedAudioDevice), QStringLiteral("91"));
 
     AudioSourceConfiguration nameOnly = dictation;
     nameOnly.source = AudioSourceIdentity{std::nullopt, QStringLiteral("x"), std::nullopt,
                                           QStringLiteral("Named")};
     preferences_.setAudioSourceConfiguration(nameOnly, AudioCaptureIntent::dictation);
-    EXPECT_FALSE(store_->object(Keys::selectedAudioDevice).isValid());
+    EXPECT_FALSE(store_->object(PreferenceKeys::selectedAudioDevice).isValid());
 
     preferences_.setAudioSourceConfiguration(dictation, AudioCaptureIntent::dictation);
     preferences_.setAudioSourceConfiguration(
         AudioSourceConfiguration::defaultFor(AudioCaptureIntent::dictation),
         AudioCaptureIntent::dictation);
-    EXPECT_FALSE(store_->object(Keys::selectedAudioDevice).isValid());
+    EXPECT_FALSE(store_->object(PreferenceKeys::selectedAudioDevice).isValid());
 
     // The whole map, in the stored JSON form, survives a restart.
     EXPECT_EQ(
@@ -134,12 +135,12 @@ TEST_F(AppPreferencesAudioSourceTest, ClearingRemovesTheEntryAndForDictationTheL
     preferences_.setAudioSourceConfiguration(dictation, AudioCaptureIntent::advanced);
 
     preferences_.clearAudioSourceConfiguration(AudioCaptureIntent::advanced);
-    EXPECT_EQ(store_->string(Keys::selectedAudioDevice), QStringLiteral("91"));
+    EXPECT_EQ(store_->string(PreferenceKeys::selectedAudioDevice), QStringLiteral("91"));
     EXPECT_EQ(storedMap().keys(), QStringList{"dictation"});
 
     preferences_.clearAudioSourceConfiguration(AudioCaptureIntent::dictation);
-    EXPECT_FALSE(store_->object(Keys::selectedAudioDevice).isValid());
-    EXPECT_EQ(store_->data(Keys::audioSourceConfigurations), QByteArray("{}"));
+    EXPECT_FALSE(store_->object(PreferenceKeys::selectedAudioDevice).isValid());
+    EXPECT_EQ(store_->data(PreferenceKeys::audioSourceConfigurations), QByteArray("{}"));
     EXPECT_EQ(preferences_.audioSourceConfiguration(AudioCaptureIntent::dictation),
               AudioSourceConfiguration::defaultFor(AudioCaptureIntent::dictation));
 }
@@ -164,8 +165,8 @@ TEST_F(AppPreferencesAudioSourceTest, AMapThatCannotBeReadCountsAsEmptyAndIsLogg
     };
     for (const UndecodableCase& testCase : cases) {
         SCOPED_TRACE(testCase.name);
-        store_->setData(Keys::audioSourceConfigurations, testCase.data);
-        store_->setString(Keys::selectedAudioDevice, QStringLiteral("7"));
+        store_->setData(PreferenceKeys::audioSourceConfigurations, testCase.data);
+        store_->setString(PreferenceKeys::selectedAudioDevice, QStringLiteral("7"));
         const dantrel::test::LogCapture log(QStringLiteral("com.dantrel.AppPreferences"));
 
         EXPECT_EQ(preferences_.audioSourceConfiguration(AudioCaptureIntent::advanced),

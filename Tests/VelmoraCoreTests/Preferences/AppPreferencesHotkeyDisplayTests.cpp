@@ -11,7 +11,7 @@
 namespace velmora {
 namespace {
 
-using Keys = AppPreferences::Keys;
+using PreferenceKeys = AppPreferences::Keys;
 
 constexpr qint64 control = 262144;
 constexpr qint64 option = 524288;
@@ -53,10 +53,10 @@ TEST(AppPreferencesHotkeyDisplayTest, ShowsTheStoredKeyAndModifiersInLinuxWords)
         const QTemporaryDir folder;
         UserDefaultsStore store(folder.filePath(QStringLiteral("prefs.json")));
         if (testCase.keyCode) {
-            store.setInteger(Keys::hotkeyKeyCode, *testCase.keyCode);
+            store.setInteger(PreferenceKeys::hotkeyKeyCode, *testCase.keyCode);
         }
         if (testCase.modifiers) {
-            store.setInteger(Keys::hotkeyModifiers, *testCase.modifiers);
+            store.setInteger(PreferenceKeys::hotkeyModifiers, *testCase.modifiers);
         }
         EXPECT_EQ(AppPreferences::hotkeyDisplayString(store), testCase.display);
         // Sentences that spell the hotkey out show the same chord.
@@ -66,12 +66,12 @@ TEST(AppPreferencesHotkeyDisplayTest, ShowsTheStoredKeyAndModifiersInLinuxWords)
 
 TEST(AppPreferencesHotkeyDisplayTest, TheApplicationsOwnStoreIsReadWhenHandedIn) {
     UserDefaultsStore& standard = *UserDefaultsStore::standard();
-    standard.setInteger(Keys::hotkeyKeyCode, 8);
-    standard.setInteger(Keys::hotkeyModifiers, command | option);
+    standard.setInteger(PreferenceKeys::hotkeyKeyCode, 8);
+    standard.setInteger(PreferenceKeys::hotkeyModifiers, command | option);
     EXPECT_EQ(AppPreferences::hotkeyDisplayString(standard), QStringLiteral("Alt+Super+C"));
     EXPECT_EQ(AppPreferences::hotkeyDisplayPhrase(standard), QStringLiteral("Alt+Super+C"));
-    standard.removeObject(Keys::hotkeyKeyCode);
-    standard.removeObject(Keys::hotkeyModifiers);
+    standard.removeObject(PreferenceKeys::hotkeyKeyCode);
+    standard.removeObject(PreferenceKeys::hotkeyModifiers);
 }
 
 } // namespace

@@ -16,7 +16,7 @@
 namespace velmora {
 namespace {
 
-using Keys = AppPreferences::Keys;
+using PreferenceKeys = AppPreferences::Keys;
 
 // One accessor of the catalogue, seen through QVariant so one table covers
 // every kind: how to read it, its default, a non-default value to write, and
@@ -95,76 +95,76 @@ QVariantMap asVariantMap(const auto& map) {
 std::vector<Accessor> catalogueAccessors() {
     using P = AppPreferences;
     return {
-        booleanAccessor("showMenuBarIcon", Keys::showMenuBarIcon, &P::showMenuBarIcon,
+        booleanAccessor("showMenuBarIcon", PreferenceKeys::showMenuBarIcon, &P::showMenuBarIcon,
                         &P::setShowMenuBarIcon, true),
-        booleanAccessor("showDockIcon", Keys::showDockIcon, &P::showDockIcon, &P::setShowDockIcon,
-                        false),
-        booleanAccessor("openMainWindowOnLaunch", Keys::openMainWindowOnLaunch,
+        booleanAccessor("showDockIcon", PreferenceKeys::showDockIcon, &P::showDockIcon,
+                        &P::setShowDockIcon, false),
+        booleanAccessor("openMainWindowOnLaunch", PreferenceKeys::openMainWindowOnLaunch,
                         &P::openMainWindowOnLaunch, &P::setOpenMainWindowOnLaunch, false),
-        booleanAccessor("localOnlyMode", Keys::localOnlyMode, &P::localOnlyMode,
+        booleanAccessor("localOnlyMode", PreferenceKeys::localOnlyMode, &P::localOnlyMode,
                         &P::setLocalOnlyMode, false),
-        booleanAccessor("hasCompletedOnboarding", Keys::hasCompletedOnboarding,
+        booleanAccessor("hasCompletedOnboarding", PreferenceKeys::hasCompletedOnboarding,
                         &P::hasCompletedOnboarding, &P::setHasCompletedOnboarding, false),
         booleanAccessor("guidedOnboardingVerificationEnabled",
-                        Keys::guidedOnboardingVerificationEnabled,
+                        PreferenceKeys::guidedOnboardingVerificationEnabled,
                         &P::guidedOnboardingVerificationEnabled,
                         &P::setGuidedOnboardingVerificationEnabled, true),
-        booleanAccessor("diagnosticsCollectionEnabled", Keys::diagnosticsCollectionEnabled,
-                        &P::diagnosticsCollectionEnabled, &P::setDiagnosticsCollectionEnabled,
-                        false),
-        booleanAccessor("analyticsOptIn", Keys::analyticsOptIn, &P::analyticsOptIn,
+        booleanAccessor(
+            "diagnosticsCollectionEnabled", PreferenceKeys::diagnosticsCollectionEnabled,
+            &P::diagnosticsCollectionEnabled, &P::setDiagnosticsCollectionEnabled, false),
+        booleanAccessor("analyticsOptIn", PreferenceKeys::analyticsOptIn, &P::analyticsOptIn,
                         &P::setAnalyticsOptIn, false),
-        booleanAccessor("dantrelCloudFeatureEnabled", Keys::dantrelCloudFeatureEnabled,
+        booleanAccessor("dantrelCloudFeatureEnabled", PreferenceKeys::dantrelCloudFeatureEnabled,
                         &P::dantrelCloudFeatureEnabled, &P::setDantrelCloudFeatureEnabled, true),
-        booleanAccessor("smartCapitalization", Keys::smartCapitalization, &P::smartCapitalization,
-                        &P::setSmartCapitalization, true),
-        booleanAccessor("autoPasteAfterTranscription", Keys::autoPasteAfterTranscription,
+        booleanAccessor("smartCapitalization", PreferenceKeys::smartCapitalization,
+                        &P::smartCapitalization, &P::setSmartCapitalization, true),
+        booleanAccessor("autoPasteAfterTranscription", PreferenceKeys::autoPasteAfterTranscription,
                         &P::autoPasteAfterTranscription, &P::setAutoPasteAfterTranscription, true),
-        booleanAccessor("restoreClipboardAfterPaste", Keys::restoreClipboardAfterPaste,
+        booleanAccessor("restoreClipboardAfterPaste", PreferenceKeys::restoreClipboardAfterPaste,
                         &P::restoreClipboardAfterPaste, &P::setRestoreClipboardAfterPaste, true),
-        booleanAccessor("runningNotesEnabled", Keys::runningNotesEnabled, &P::runningNotesEnabled,
-                        &P::setRunningNotesEnabled, false),
-        booleanAccessor("automaticAppProfiles", Keys::automaticAppProfiles,
+        booleanAccessor("runningNotesEnabled", PreferenceKeys::runningNotesEnabled,
+                        &P::runningNotesEnabled, &P::setRunningNotesEnabled, false),
+        booleanAccessor("automaticAppProfiles", PreferenceKeys::automaticAppProfiles,
                         &P::automaticAppProfiles, &P::setAutomaticAppProfiles, true),
-        booleanAccessor("externalURLRecordingEnabled", Keys::externalURLRecordingEnabled,
+        booleanAccessor("externalURLRecordingEnabled", PreferenceKeys::externalURLRecordingEnabled,
                         &P::externalURLRecordingEnabled, &P::setExternalURLRecordingEnabled, false),
-        booleanAccessor("notificationPreviewEnabled", Keys::notificationPreviewEnabled,
+        booleanAccessor("notificationPreviewEnabled", PreferenceKeys::notificationPreviewEnabled,
                         &P::notificationPreviewEnabled, &P::setNotificationPreviewEnabled, false),
-        booleanAccessor("streamingEnabled", Keys::streamingEnabled, &P::streamingEnabled,
+        booleanAccessor("streamingEnabled", PreferenceKeys::streamingEnabled, &P::streamingEnabled,
                         &P::setStreamingEnabled, false),
-        booleanAccessor("commitOnceStreamingEnabled", Keys::commitOnceStreaming,
+        booleanAccessor("commitOnceStreamingEnabled", PreferenceKeys::commitOnceStreaming,
                         &P::commitOnceStreamingEnabled, &P::setCommitOnceStreamingEnabled, false),
-        booleanAccessor("diarizationEnabled", Keys::diarizationEnabled, &P::diarizationEnabled,
-                        &P::setDiarizationEnabled, false),
-        booleanAccessor("clipboardOnly", Keys::clipboardOnly, &P::clipboardOnly,
+        booleanAccessor("diarizationEnabled", PreferenceKeys::diarizationEnabled,
+                        &P::diarizationEnabled, &P::setDiarizationEnabled, false),
+        booleanAccessor("clipboardOnly", PreferenceKeys::clipboardOnly, &P::clipboardOnly,
                         &P::setClipboardOnly, false),
-        booleanAccessor("translationEnabled", Keys::translationEnabled, &P::translationEnabled,
-                        &P::setTranslationEnabled, false),
-        stringAccessor("selectedLanguage", Keys::selectedLanguage, &P::selectedLanguage,
+        booleanAccessor("translationEnabled", PreferenceKeys::translationEnabled,
+                        &P::translationEnabled, &P::setTranslationEnabled, false),
+        stringAccessor("selectedLanguage", PreferenceKeys::selectedLanguage, &P::selectedLanguage,
                        &P::setSelectedLanguage, "auto"),
-        stringAccessor("outputFormat", Keys::outputFormat, &P::outputFormat, &P::setOutputFormat,
-                       "plain"),
-        stringAccessor("runningNotesFormat", Keys::runningNotesFormat, &P::runningNotesFormat,
-                       &P::setRunningNotesFormat, "markdown"),
-        stringAccessor("translationTargetLanguage", Keys::translationTargetLanguage,
+        stringAccessor("outputFormat", PreferenceKeys::outputFormat, &P::outputFormat,
+                       &P::setOutputFormat, "plain"),
+        stringAccessor("runningNotesFormat", PreferenceKeys::runningNotesFormat,
+                       &P::runningNotesFormat, &P::setRunningNotesFormat, "markdown"),
+        stringAccessor("translationTargetLanguage", PreferenceKeys::translationTargetLanguage,
                        &P::translationTargetLanguage, &P::setTranslationTargetLanguage, "en"),
-        optionalStringAccessor("onboardedProductSeries", Keys::onboardedProductSeries,
+        optionalStringAccessor("onboardedProductSeries", PreferenceKeys::onboardedProductSeries,
                                &P::onboardedProductSeries, &P::setOnboardedProductSeries),
-        optionalStringAccessor("transcriptionEnginePreference", Keys::transcriptionEnginePreference,
-                               &P::transcriptionEnginePreference,
-                               &P::setTranscriptionEnginePreference),
-        optionalStringAccessor("selectedBackend", Keys::selectedBackend, &P::selectedBackend,
-                               &P::setSelectedBackend),
-        optionalStringAccessor("runningNotesFilePath", Keys::runningNotesFilePath,
+        optionalStringAccessor(
+            "transcriptionEnginePreference", PreferenceKeys::transcriptionEnginePreference,
+            &P::transcriptionEnginePreference, &P::setTranscriptionEnginePreference),
+        optionalStringAccessor("selectedBackend", PreferenceKeys::selectedBackend,
+                               &P::selectedBackend, &P::setSelectedBackend),
+        optionalStringAccessor("runningNotesFilePath", PreferenceKeys::runningNotesFilePath,
                                &P::runningNotesFilePath, &P::setRunningNotesFilePath),
-        optionalStringAccessor("defaultAIProvider", Keys::defaultAIProvider, &P::defaultAIProvider,
-                               &P::setDefaultAIProvider),
-        integerAccessor("retainedRecordingsStorageLimitMB", Keys::retainedRecordingsStorageLimitMB,
-                        &P::retainedRecordingsStorageLimitMB,
-                        &P::setRetainedRecordingsStorageLimitMB, 500),
-        integerAccessor("meetingAssetsStorageLimitMB", Keys::meetingAssetsStorageLimitMB,
+        optionalStringAccessor("defaultAIProvider", PreferenceKeys::defaultAIProvider,
+                               &P::defaultAIProvider, &P::setDefaultAIProvider),
+        integerAccessor(
+            "retainedRecordingsStorageLimitMB", PreferenceKeys::retainedRecordingsStorageLimitMB,
+            &P::retainedRecordingsStorageLimitMB, &P::setRetainedRecordingsStorageLimitMB, 500),
+        integerAccessor("meetingAssetsStorageLimitMB", PreferenceKeys::meetingAssetsStorageLimitMB,
                         &P::meetingAssetsStorageLimitMB, &P::setMeetingAssetsStorageLimitMB, 10000),
-        {"textInsertionMethod", Keys::textInsertionMethod,
+        {"textInsertionMethod", PreferenceKeys::textInsertionMethod,
          [](const P& preferences) {
              return QVariant(toRawValue(preferences.textInsertionMethod()));
          },
@@ -173,7 +173,7 @@ std::vector<Accessor> catalogueAccessors() {
              preferences.setTextInsertionMethod(TextInsertionMethod::clipboardShortcut);
          },
          QStringLiteral("clipboardShortcut"), QStringLiteral("clipboardShortcut")},
-        {"recordingDisplayStyle", Keys::recordingDisplayStyle,
+        {"recordingDisplayStyle", PreferenceKeys::recordingDisplayStyle,
          [](const P& preferences) {
              return QVariant(toRawValue(preferences.recordingDisplayStyle()));
          },
@@ -182,7 +182,7 @@ std::vector<Accessor> catalogueAccessors() {
              preferences.setRecordingDisplayStyle(RecordingDisplayStyle::notch);
          },
          QStringLiteral("notch"), QStringLiteral("notch")},
-        {"hotkeyInteractionBehavior", Keys::hotkeyInteractionBehavior,
+        {"hotkeyInteractionBehavior", PreferenceKeys::hotkeyInteractionBehavior,
          [](const P& preferences) {
              return QVariant(toRawValue(preferences.hotkeyInteractionBehavior()));
          },
@@ -191,7 +191,7 @@ std::vector<Accessor> catalogueAccessors() {
              preferences.setHotkeyInteractionBehavior(HotkeyInteractionBehavior::doubleTap);
          },
          QStringLiteral("doubleTap"), QStringLiteral("doubleTap")},
-        {"selectedCloudModels", Keys::selectedCloudModels,
+        {"selectedCloudModels", PreferenceKeys::selectedCloudModels,
          [](const P& preferences) {
              return QVariant(asVariantMap(preferences.selectedCloudModels()));
          },
@@ -202,7 +202,8 @@ std::vector<Accessor> catalogueAccessors() {
          },
          QVariantMap{{QStringLiteral("OpenAI"), QStringLiteral("whisper-1")}},
          QByteArray(R"({"OpenAI":"whisper-1"})")},
-        {"cloudProviderConsentAcknowledgements", Keys::cloudProviderConsentAcknowledgements,
+        {"cloudProviderConsentAcknowledgements",
+         PreferenceKeys::cloudProviderConsentAcknowledgements,
          [](const P& preferences) {
              return QVariant(asVariantMap(preferences.cloudProviderConsentAcknowledgements()));
          },
@@ -295,19 +296,19 @@ TEST_F(AppPreferencesTest, WronglyTypedValuesReadAsTheDefault) {
 TEST_F(AppPreferencesTest, BooleansWithADefaultAcceptOnlyBooleansWhilePlainBooleansConvert) {
     const auto store = openStore();
     const AppPreferences preferences(store);
-    store->setString(Keys::showMenuBarIcon, QStringLiteral("no"));
+    store->setString(PreferenceKeys::showMenuBarIcon, QStringLiteral("no"));
     EXPECT_TRUE(preferences.showMenuBarIcon());
-    store->setInteger(Keys::showMenuBarIcon, 0);
+    store->setInteger(PreferenceKeys::showMenuBarIcon, 0);
     EXPECT_TRUE(preferences.showMenuBarIcon());
-    store->setString(Keys::streamingEnabled, QStringLiteral("YES"));
+    store->setString(PreferenceKeys::streamingEnabled, QStringLiteral("YES"));
     EXPECT_TRUE(preferences.streamingEnabled());
-    store->setInteger(Keys::clipboardOnly, 1);
+    store->setInteger(PreferenceKeys::clipboardOnly, 1);
     EXPECT_TRUE(preferences.clipboardOnly());
     // A limit written as a double is not an integer.
-    store->setNumber(Keys::retainedRecordingsStorageLimitMB, 250.0);
+    store->setNumber(PreferenceKeys::retainedRecordingsStorageLimitMB, 250.0);
     EXPECT_EQ(preferences.retainedRecordingsStorageLimitMB(), 500);
     // The string read renders numbers as text.
-    store->setInteger(Keys::selectedLanguage, 5);
+    store->setInteger(PreferenceKeys::selectedLanguage, 5);
     EXPECT_EQ(preferences.selectedLanguage(), QStringLiteral("5"));
 }
 
@@ -316,7 +317,7 @@ TEST_F(AppPreferencesTest, StoringNoneRemovesAnOptionalString) {
     const AppPreferences preferences(store);
     preferences.setRunningNotesFilePath(QStringLiteral("/home/ada/notes.md"));
     preferences.setRunningNotesFilePath(std::nullopt);
-    EXPECT_FALSE(store->object(Keys::runningNotesFilePath).isValid());
+    EXPECT_FALSE(store->object(PreferenceKeys::runningNotesFilePath).isValid());
     preferences.setSelectedBackend(QString());
     EXPECT_EQ(preferences.selectedBackend(), QString());
 }
@@ -329,10 +330,10 @@ TEST_F(AppPreferencesTest, EnumerationsFallBackAsStated) {
         RecordingDisplayStyle style;
         HotkeyInteractionBehavior behavior;
     };
-    const QString insertionKey = Keys::textInsertionMethod;
-    const QString styleKey = Keys::recordingDisplayStyle;
-    const QString behaviorKey = Keys::hotkeyInteractionBehavior;
-    const QString legacyKey = Keys::recordingMode;
+    const QString insertionKey = PreferenceKeys::textInsertionMethod;
+    const QString styleKey = PreferenceKeys::recordingDisplayStyle;
+    const QString behaviorKey = PreferenceKeys::hotkeyInteractionBehavior;
+    const QString legacyKey = PreferenceKeys::recordingMode;
     const Case cases[] = {
         {"nothing stored",
          {},
@@ -422,8 +423,8 @@ TEST_F(AppPreferencesTest, IdentifiersAreCreatedOnceStoredAndKept) {
         EXPECT_TRUE(canonicalUuid.match(deviceID).hasMatch()) << deviceID.toStdString();
         EXPECT_EQ(preferences.dantrelDeviceID(), deviceID);
         EXPECT_EQ(AppPreferences(store).dantrelDeviceID(), deviceID);
-        EXPECT_EQ(store->object(Keys::dantrelDeviceID), QVariant(deviceID));
-        EXPECT_EQ(recorder.keys(), QStringList{Keys::dantrelDeviceID});
+        EXPECT_EQ(store->object(PreferenceKeys::dantrelDeviceID), QVariant(deviceID));
+        EXPECT_EQ(recorder.keys(), QStringList{PreferenceKeys::dantrelDeviceID});
 
         const QString analyticsID = preferences.analyticsAnonymousID();
         EXPECT_TRUE(canonicalUuid.match(analyticsID).hasMatch());
@@ -433,7 +434,7 @@ TEST_F(AppPreferencesTest, IdentifiersAreCreatedOnceStoredAndKept) {
     EXPECT_EQ(AppPreferences(reopened).dantrelDeviceID(), deviceID);
 
     // Whatever text is stored is returned as it is.
-    reopened->setString(Keys::analyticsAnonymousID, QStringLiteral("not-a-uuid"));
+    reopened->setString(PreferenceKeys::analyticsAnonymousID, QStringLiteral("not-a-uuid"));
     EXPECT_EQ(AppPreferences(reopened).analyticsAnonymousID(), QStringLiteral("not-a-uuid"));
 }
 
@@ -456,10 +457,10 @@ TEST_F(AppPreferencesTest, EmptyConsentMapIsRemovedWhileEmptyModelMapIsStored) {
     preferences.setCloudProviderConsentAcknowledgements(
         {{QStringLiteral("Anthropic::ai_text"), 1}});
     preferences.setCloudProviderConsentAcknowledgements({});
-    EXPECT_FALSE(store->object(Keys::cloudProviderConsentAcknowledgements).isValid());
+    EXPECT_FALSE(store->object(PreferenceKeys::cloudProviderConsentAcknowledgements).isValid());
 
     preferences.setSelectedCloudModels({});
-    EXPECT_EQ(store->object(Keys::selectedCloudModels), QVariant(QByteArray("{}")));
+    EXPECT_EQ(store->object(PreferenceKeys::selectedCloudModels), QVariant(QByteArray("{}")));
 }
 
 TEST_F(AppPreferencesTest, MapsAreChangedInPlaceByReadModifyWrite) {
@@ -479,8 +480,9 @@ TEST_F(AppPreferencesTest, MapsAreChangedInPlaceByReadModifyWrite) {
     });
     preferences.updateCloudProviderConsentAcknowledgements(
         [](AppPreferences::IntegerMap& map) { map.clear(); });
-    EXPECT_FALSE(
-        preferences.defaults().object(Keys::cloudProviderConsentAcknowledgements).isValid());
+    EXPECT_FALSE(preferences.defaults()
+                     .object(PreferenceKeys::cloudProviderConsentAcknowledgements)
+                     .isValid());
 }
 
 TEST_F(AppPreferencesTest, UndecodableMapsReadEmptyAndLogOncePerRead) {
@@ -501,15 +503,17 @@ TEST_F(AppPreferencesTest, UndecodableMapsReadEmptyAndLogOncePerRead) {
     const QString consentPrefix =
         QStringLiteral("Failed to decode cloud provider consent acknowledgements: ");
     const Case cases[] = {
-        {"models: not JSON", Keys::selectedCloudModels, "{\"OpenAI\":", modelsEmpty, modelsPrefix},
-        {"models: a list", Keys::selectedCloudModels, "[\"whisper-1\"]", modelsEmpty, modelsPrefix},
-        {"models: a number value", Keys::selectedCloudModels, "{\"OpenAI\":1}", modelsEmpty,
+        {"models: not JSON", PreferenceKeys::selectedCloudModels, "{\"OpenAI\":", modelsEmpty,
          modelsPrefix},
-        {"consent: not JSON", Keys::cloudProviderConsentAcknowledgements, "\xff\xfe", consentEmpty,
-         consentPrefix},
-        {"consent: a text value", Keys::cloudProviderConsentAcknowledgements,
+        {"models: a list", PreferenceKeys::selectedCloudModels, "[\"whisper-1\"]", modelsEmpty,
+         modelsPrefix},
+        {"models: a number value", PreferenceKeys::selectedCloudModels, "{\"OpenAI\":1}",
+         modelsEmpty, modelsPrefix},
+        {"consent: not JSON", PreferenceKeys::cloudProviderConsentAcknowledgements, "\xff\xfe",
+         consentEmpty, consentPrefix},
+        {"consent: a text value", PreferenceKeys::cloudProviderConsentAcknowledgements,
          "{\"OpenAI::transcription_audio\":\"1\"}", consentEmpty, consentPrefix},
-        {"consent: a fraction", Keys::cloudProviderConsentAcknowledgements,
+        {"consent: a fraction", PreferenceKeys::cloudProviderConsentAcknowledgements,
          "{\"OpenAI::transcription_audio\":1.5}", consentEmpty, consentPrefix},
     };
     for (const Case& testCase : cases) {
@@ -534,7 +538,7 @@ TEST_F(AppPreferencesTest, UndecodableMapsReadEmptyAndLogOncePerRead) {
 
 TEST_F(AppPreferencesTest, ConsentVersionsWrittenAsWholeDoublesStillRead) {
     const auto store = openStore();
-    store->setData(Keys::cloudProviderConsentAcknowledgements,
+    store->setData(PreferenceKeys::cloudProviderConsentAcknowledgements,
                    "{\"OpenAI::transcription_audio\":2.0}");
     EXPECT_EQ(AppPreferences(store).cloudProviderConsentAcknowledgements(),
               (AppPreferences::IntegerMap{{QStringLiteral("OpenAI::transcription_audio"), 2}}));

@@ -28,7 +28,7 @@ using std::filesystem::path;
 using test::EnvironmentOverride;
 using testing::HasSubstr;
 
-constexpr const char* repository = "Brevanta/kokoro-82m-coreml";
+constexpr const char* managerRepository = "Brevanta/kokoro-82m-coreml";
 
 std::uint32_t u32At(const std::vector<std::uint8_t>& bytes, std::size_t offset) {
     std::uint32_t value = 0;
@@ -42,14 +42,14 @@ std::int16_t sampleAt(const std::vector<std::uint8_t>& bytes, std::size_t index)
     return value;
 }
 
-std::string readFile(const path& file) {
+std::string readServedFile(const path& file) {
     std::ifstream stream(file, std::ios::binary);
     std::ostringstream content;
     content << stream.rdbuf();
     return content.str();
 }
 
-// Serves every file below `local` from the root of the hub's repository,
+// Serves every file below `local` from the root of the hub's managerRepository,
 // with the listings of its folders.
 void serveAtRepositoryRoot(test::LoopbackModelHub& hub, const path& local) {
     std::map<std::string, nlohmann::json> listings{{"", nlohmann::json::array()}};
@@ -61,14 +61,14 @@ void serveAtRepositoryRoot(test::LoopbackModelHub& hub, const path& local) {
             listings[parent].push_back({{"type", "directory"}, {"path", relative}});
             listings.try_emplace(relative, nlohmann::json::array());
         } else {
-            const std::string body = readFile(entry.path());
+            const std::string body = readServedFile(entry.path());
             listings[parent].push_back(
                 {{"type", "file"}, {"path", relative}, {"size", body.size()}});
-            hub.setFile(repository, relative, body);
+            hub.setFile(managerRepository, relative, body);
         }
     }
     for (const auto& [folder, listing] : listings) {
-        hub.setListing(repository, folder, listing.dump());
+        hub.setListing(managerRepository, folder, listing.dump());
     }
 }
 
@@ -79,7 +79,7 @@ protected:
     KokoroAneManagerTests() {
         ModelRegistry::restoreBaseURLOverride(std::nullopt);
         std::filesystem::remove_all(root_);
-        hub_.setListing(repository, "", "[]");
+        hub_.setListing(managerRepository, "", "[]");
         test::writeKokoroTestVariant(models_ / "kokoro-82m-coreml" / "ANE", {"af_heart.bin"});
         test::writeKokoroTestVariant(models_ / "kokoro-82m-coreml" / "ANE-ja",
                                      {"voices/jf_alpha.bin"});
@@ -248,7 +248,7 @@ protected:
     bool requested(const std::string& file) const {
         const std::vector<std::string> paths = hub_.requestPaths();
         return std::find(paths.begin(), paths.end(),
-                         test::LoopbackModelHub::filePath(repository, file)) != paths.end();
+                         test::LoopbackModelHub::filePath(managerRepository, file)) != paths.end();
     }
 
     const EnvironmentOverride ci_{"CI", std::nullopt};
@@ -278,9 +278,9 @@ TEST_F(KokoroAneEnglishInitializeTests,
 
 TEST_F(KokoroAneEnglishInitializeTests, FetchesAndLoadsTheNeuralModelTheLexiconAndPreloadedVoices) {
     serveNeuralModel();
-    hub_.setFile(repository, "us_lexicon_cache.json",
+    hub_.setFile(managerRepository, "us_lexicon_cache.json",
                  R"({"lower": {"world": ["w", "\u0259"]}, "caseSensitive": {}})");
-    hub_.setFile(repository, "ANE/af_bella.bin", test::kokoroTestVoicePack());
+    hub_.setFile(managerRepository, "ANE/af_bella.bin", test::kokoroTestVoicePack());
 
     english_.initialize({"af_bella"});
 

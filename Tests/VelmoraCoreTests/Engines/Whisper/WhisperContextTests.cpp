@@ -42,7 +42,7 @@ namespace fs = std::filesystem;
 using dantrel::test::GgmlWhisperModelWriter;
 using dantrel::test::WavAudio;
 
-constexpr int sampleRate = 16000;
+constexpr int whisperSampleRate = 16000;
 // whisper.cpp decodes audio in windows of 30 seconds.
 constexpr double windowSeconds = 30.0;
 
@@ -58,15 +58,16 @@ QString toQString(const fs::path& path) {
 // recording would be.
 std::vector<float> recordedTone(const fs::path& folder) {
     WavAudio tone;
-    tone.samples.resize(sampleRate * 3 / 2);
+    tone.samples.resize(whisperSampleRate * 3 / 2);
     for (std::size_t i = 0; i < tone.samples.size(); ++i) {
-        tone.samples[i] = 0.5f * static_cast<float>(std::sin(2.0 * std::numbers::pi * 440.0 *
-                                                             static_cast<double>(i) / sampleRate));
+        tone.samples[i] =
+            0.5f * static_cast<float>(std::sin(2.0 * std::numbers::pi * 440.0 *
+                                               static_cast<double>(i) / whisperSampleRate));
     }
     const fs::path file = folder / "tone.wav";
     dantrel::test::writeWavFile(file, tone);
     const WavAudio recorded = dantrel::test::readWavFile(file);
-    EXPECT_EQ(recorded.sampleRate, sampleRate);
+    EXPECT_EQ(recorded.sampleRate, whisperSampleRate);
     EXPECT_EQ(recorded.channelCount, 1);
     EXPECT_EQ(recorded.samples.size(), tone.samples.size());
     return recorded.samples;

@@ -11,7 +11,7 @@
 namespace velmora {
 namespace {
 
-using State = CaptureActivity;
+using Activity = CaptureActivity;
 
 // An application state that writes down what it is asked to do.
 class RecordedApplicationState final : public RecordingActions {
@@ -66,8 +66,8 @@ TEST_F(AppRecordingActionCoordinatorTest, ToggleStartsStopsOrCancelsProcessing) 
 TEST_F(AppRecordingActionCoordinatorTest, ShowsThePillOnceOnTheFirstStateAfterAStart) {
     coordinator_.beginRecording();
     EXPECT_TRUE(coordinator_.isWaitingForRecordingDisplay());
-    for (const State state : {State::starting, State::recording, State::paused, State::recording,
-                              State::processing, State::complete}) {
+    for (const Activity state : {Activity::starting, Activity::recording, Activity::paused,
+                                 Activity::recording, Activity::processing, Activity::complete}) {
         coordinator_.recordingStateChanged(state);
     }
     EXPECT_EQ(calls_, (QStringList{"closePopover", "start", "showPill"}));
@@ -78,8 +78,8 @@ TEST_F(AppRecordingActionCoordinatorTest, NoPillWhenTheUserTurnedItOff) {
     preferences_.setShowPillDuringRecording(false);
     coordinator_.toggle();
     EXPECT_FALSE(coordinator_.isWaitingForRecordingDisplay());
-    coordinator_.recordingStateChanged(State::starting);
-    coordinator_.recordingStateChanged(State::recording);
+    coordinator_.recordingStateChanged(Activity::starting);
+    coordinator_.recordingStateChanged(Activity::recording);
     EXPECT_EQ(calls_, (QStringList{"closePopover", "start"}));
 }
 
@@ -87,22 +87,22 @@ TEST_F(AppRecordingActionCoordinatorTest, AStoredValueThatIsNoBooleanShowsThePil
     preferences_.defaults().setString(AppPreferences::Keys::showPillDuringRecording,
                                       QStringLiteral("false"));
     coordinator_.toggle();
-    coordinator_.recordingStateChanged(State::recording);
+    coordinator_.recordingStateChanged(Activity::recording);
     EXPECT_EQ(calls_.last(), "showPill");
 }
 
 TEST_F(AppRecordingActionCoordinatorTest, IdleOrAStopBeforeAnyStateForgetsThePill) {
     coordinator_.toggle();
-    coordinator_.recordingStateChanged(State::idle);
+    coordinator_.recordingStateChanged(Activity::idle);
     EXPECT_FALSE(coordinator_.isWaitingForRecordingDisplay());
-    coordinator_.recordingStateChanged(State::recording);
+    coordinator_.recordingStateChanged(Activity::recording);
     EXPECT_FALSE(calls_.contains("showPill"));
 }
 
 TEST_F(AppRecordingActionCoordinatorTest, AnErrorRightAfterTheStartShowsThePillOnce) {
     coordinator_.toggle();
-    coordinator_.recordingStateChanged(State::error);
-    coordinator_.recordingStateChanged(State::error);
+    coordinator_.recordingStateChanged(Activity::error);
+    coordinator_.recordingStateChanged(Activity::error);
     EXPECT_EQ(calls_.count("showPill"), 1);
     EXPECT_FALSE(coordinator_.isWaitingForRecordingDisplay());
 }
@@ -110,7 +110,7 @@ TEST_F(AppRecordingActionCoordinatorTest, AnErrorRightAfterTheStartShowsThePillO
 TEST_F(AppRecordingActionCoordinatorTest, StoppingOrCancellingAsksForNoPill) {
     recording_ = true;
     coordinator_.toggle();
-    coordinator_.recordingStateChanged(State::processing);
+    coordinator_.recordingStateChanged(Activity::processing);
     EXPECT_FALSE(calls_.contains("showPill"));
 }
 

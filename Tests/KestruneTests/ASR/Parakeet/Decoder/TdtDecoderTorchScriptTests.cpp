@@ -41,7 +41,7 @@ def forward(self, inputs: Dict[str, Tensor]) -> Dict[str, Tensor]:
 
 // Emits 100 + frame on even frames and the blank on odd ones, with a
 // probability taken from the decoder step.
-const TestModel joint{
+const TestModel tdtJoint{
     R"(
 def forward(self, inputs: Dict[str, Tensor]) -> Dict[str, Tensor]:
     frame = inputs["encoder_step"][0, 0, 0]
@@ -62,7 +62,7 @@ def forward(self, inputs: Dict[str, Tensor]) -> Dict[str, Tensor]:
 TEST(TdtDecoderTorchScriptTests, DecodesWithAnLstmPredictionNetworkWrittenInPlace) {
     const std::filesystem::path folder = test::temporaryTestFolder("models");
     test::writeTorchTestModel(folder / "Decoder", lstmDecoder);
-    test::writeTorchTestModel(folder / "Joint", joint);
+    test::writeTorchTestModel(folder / "Joint", tdtJoint);
     const ml::MLModel decoderModel = ml::MLModel::load(folder / "Decoder");
     const ml::MLModel jointModel = ml::MLModel::load(folder / "Joint");
 

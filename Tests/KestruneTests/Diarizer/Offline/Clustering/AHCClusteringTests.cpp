@@ -21,9 +21,9 @@ namespace kestrune {
 namespace {
 
 using testing::ElementsAre;
-using Embeddings = std::vector<std::vector<double>>;
+using DoubleEmbeddings = std::vector<std::vector<double>>;
 
-constexpr double nan = std::numeric_limits<double>::quiet_NaN();
+constexpr double doubleNan = std::numeric_limits<double>::quiet_NaN();
 
 TEST(AHCClusteringTests, DegenerateInputsNeedNoLinkage) {
     const AHCClustering clustering;
@@ -35,7 +35,7 @@ TEST(AHCClusteringTests, DegenerateInputsNeedNoLinkage) {
 TEST(AHCClusteringTests, CutsAtTheDistanceOfTheCosineThreshold) {
     const AHCClustering clustering;
     // Cosine 0.9: distance √0.2 is below √0.8, the cut of 0.6.
-    const Embeddings similar{{1, 0}, {0.9, std::sqrt(1 - 0.81)}};
+    const DoubleEmbeddings similar{{1, 0}, {0.9, std::sqrt(1 - 0.81)}};
     EXPECT_THAT(clustering.cluster(similar, 0.6), ElementsAre(0, 0));
     EXPECT_THAT(clustering.cluster({{1, 0}, {0, 3}}, 0.6), ElementsAre(0, 1));
     // Scale does not matter: the rows are normalised first.
@@ -45,7 +45,8 @@ TEST(AHCClusteringTests, CutsAtTheDistanceOfTheCosineThreshold) {
 
 TEST(AHCClusteringTests, NumbersClustersByFirstAppearance) {
     const AHCClustering clustering;
-    const Embeddings embeddings{{1, 0, 0}, {0, 1, 0}, {0.99, 0.01, 0}, {0, 0.98, 0.02}, {0, 0, 1}};
+    const DoubleEmbeddings embeddings{
+        {1, 0, 0}, {0, 1, 0}, {0.99, 0.01, 0}, {0, 0.98, 0.02}, {0, 0, 1}};
     EXPECT_THAT(clustering.cluster(embeddings, 0.6), ElementsAre(0, 1, 0, 1, 2));
 }
 
@@ -56,7 +57,8 @@ TEST(AHCClusteringTests, ThresholdToDistance) {
     EXPECT_EQ(clustering.convertThresholdToDistance(1.0), 0.0);
     EXPECT_EQ(clustering.convertThresholdToDistance(-1.0), 2.0);
     EXPECT_EQ(clustering.convertThresholdToDistance(-3.0), 2.0);
-    EXPECT_EQ(clustering.convertThresholdToDistance(nan), std::numeric_limits<double>::infinity());
+    EXPECT_EQ(clustering.convertThresholdToDistance(doubleNan),
+              std::numeric_limits<double>::infinity());
     EXPECT_EQ(clustering.convertThresholdToDistance(1.5), 0.0);
     EXPECT_THAT(installation.sink().messages("OfflineAHC"),
                 ElementsAre("Clustering threshold -3.0 outside cosine range; clamping to [-1, 1]",
@@ -65,17 +67,17 @@ TEST(AHCClusteringTests, ThresholdToDistance) {
 
 TEST(AHCClusteringTests, ThresholdsOutsideTheCosineRange) {
     const AHCClustering clustering;
-    const Embeddings embeddings{{1, 0}, {2, 0}, {1, 0.01}, {0, 1}};
+    const DoubleEmbeddings embeddings{{1, 0}, {2, 0}, {1, 0.01}, {0, 1}};
     // Above 1: only vectors pointing exactly the same way share a label.
     EXPECT_THAT(clustering.cluster(embeddings, 1.5), ElementsAre(0, 0, 1, 2));
     // NaN: one cluster.
-    EXPECT_THAT(clustering.cluster(embeddings, nan), ElementsAre(0, 0, 0, 0));
+    EXPECT_THAT(clustering.cluster(embeddings, doubleNan), ElementsAre(0, 0, 0, 0));
 }
 
 TEST(AHCClusteringTests, CoreFailuresGiveOneClusterPerEmbedding) {
     const auto installation = test::RecordingLogSink::install();
     const AHCClustering clustering;
-    EXPECT_THAT(clustering.cluster({{1, 0}, {nan, 1}, {1, 0}}, 0.6), ElementsAre(0, 1, 2));
+    EXPECT_THAT(clustering.cluster({{1, 0}, {doubleNan, 1}, {1, 0}}, 0.6), ElementsAre(0, 1, 2));
     EXPECT_THAT(installation.sink().messages("OfflineAHC"),
                 ElementsAre("fastcluster failed with status 5"));
 }
@@ -112,7 +114,7 @@ TEST(AHCClusteringTests, TheFirstNodeWithinTheCutTakesItsWholeSubtree) {
 TEST(AHCClusteringTests, MalformedLinkageLabelsEveryPointOnce) {
     // Child ids out of range and missing rows: points the tree never reaches
     // get labels after the others, in point order.
-    const std::vector<double> linkage{0, 99, 0.1, 2, -1, nan, 5.0, 3};
+    const std::vector<double> linkage{0, 99, 0.1, 2, -1, doubleNan, 5.0, 3};
     EXPECT_THAT(AHCClustering::assignmentsFromDendrogram(linkage, 3, 1.0), ElementsAre(0, 1, 2));
     EXPECT_TRUE(AHCClustering::assignmentsFromDendrogram({}, 0, 1.0).empty());
     EXPECT_THAT(AHCClustering::assignmentsFromDendrogram({}, 1, 1.0), ElementsAre(0));

@@ -19,7 +19,7 @@ namespace {
 
 using testing::ElementsAre;
 using testing::IsEmpty;
-using Embeddings = std::vector<std::vector<double>>;
+using DoubleEmbeddings = std::vector<std::vector<double>>;
 using RNG = KMeansClustering::SeededRNG;
 
 std::vector<std::int64_t> shuffled(std::uint64_t seed, std::int64_t count) {
@@ -123,7 +123,7 @@ for line in sys.stdin:
 
 TEST(KMeansClusteringTests, DegenerateRequests) {
     EXPECT_TRUE(KMeansClustering::clusterWithCentroids({}, 2, 100, 0).clusters.empty());
-    const Embeddings embeddings{{3, 4}, {0, 2}, {1, 1}};
+    const DoubleEmbeddings embeddings{{3, 4}, {0, 2}, {1, 1}};
     const KMeansClustering::Result none =
         KMeansClustering::clusterWithCentroids(embeddings, 0, 100, 0);
     EXPECT_THAT(none.clusters, ElementsAre(0, 0, 0));
@@ -141,17 +141,17 @@ TEST(KMeansClusteringTests, DegenerateRequests) {
 }
 
 TEST(KMeansClusteringTests, NoIterationsKeepTheInitialCentroids) {
-    const Embeddings embeddings{{0, 2}, {4, 0}, {1, 0}, {0, 5}, {6, 8}};
+    const DoubleEmbeddings embeddings{{0, 2}, {4, 0}, {1, 0}, {0, 5}, {6, 8}};
     const KMeansClustering::Result result =
         KMeansClustering::clusterWithCentroids(embeddings, 2, 0, 0);
     EXPECT_THAT(result.clusters, ElementsAre(0, 0, 0, 0, 0));
     // Seed 0 shuffles 0 … 4 to [0, 1, 3, 2, 4]: rows 0 and 1, normalised.
-    EXPECT_EQ(result.centroids, (Embeddings{{0, 1}, {1, 0}}));
+    EXPECT_EQ(result.centroids, (DoubleEmbeddings{{0, 1}, {1, 0}}));
 }
 
 TEST(KMeansClusteringTests, SeparatesDirectionsAndRepeatsWithASeed) {
-    const Embeddings embeddings{{1, 0.1, 0}, {0, 1, 0.1}, {2, 0, 0.1}, {0.1, 3, 0},
-                                {0.9, 0, 0}, {0, 0.1, 5}, {0, 0, 1}};
+    const DoubleEmbeddings embeddings{{1, 0.1, 0}, {0, 1, 0.1}, {2, 0, 0.1}, {0.1, 3, 0},
+                                      {0.9, 0, 0}, {0, 0.1, 5}, {0, 0, 1}};
     const KMeansClustering::Result first =
         KMeansClustering::clusterWithCentroids(embeddings, 3, 100, 42);
     const KMeansClustering::Result second =
@@ -173,7 +173,7 @@ TEST(KMeansClusteringTests, SeparatesDirectionsAndRepeatsWithASeed) {
 }
 
 TEST(KMeansClusteringTests, UnseededRunsTakeTheirStateFromTheSource) {
-    const Embeddings embeddings{{3, 4}, {0, 2}, {1, 0}, {0, 5}, {6, 8}};
+    const DoubleEmbeddings embeddings{{3, 4}, {0, 2}, {1, 0}, {0, 5}, {6, 8}};
     int calls = 0;
     const KMeansClustering::SeedSource source = [&calls] {
         ++calls;
@@ -192,7 +192,7 @@ TEST(KMeansClusteringTests, EqualRowsNeverStartAsTwoCentroids) {
     // Seed 0 shuffles rows 0 and 1 to the front. They point the same way, so
     // as centroids every row would tie and go to the lower one: one cluster.
     // The second centroid is the next row that differs.
-    const Embeddings embeddings{{1, 0}, {2, 0}, {0.8, 0.6}, {0.6, 0.8}, {1, 0.1}};
+    const DoubleEmbeddings embeddings{{1, 0}, {2, 0}, {0.8, 0.6}, {0.6, 0.8}, {1, 0.1}};
     const KMeansClustering::Result seeded =
         KMeansClustering::clusterWithCentroids(embeddings, 2, 100, 0);
     EXPECT_EQ(std::set<std::int64_t>(seeded.clusters.begin(), seeded.clusters.end()),
@@ -200,7 +200,7 @@ TEST(KMeansClusteringTests, EqualRowsNeverStartAsTwoCentroids) {
 
     // Many rows of one voice and a few of another: asked for two, every
     // unseeded run finds two.
-    Embeddings twoVoices(40, {1, 0});
+    DoubleEmbeddings twoVoices(40, {1, 0});
     twoVoices.insert(twoVoices.end(), 3, {0, 1});
     for (std::uint64_t seed = 0; seed < 200; ++seed) {
         const KMeansClustering::Result result =
@@ -212,8 +212,8 @@ TEST(KMeansClusteringTests, EqualRowsNeverStartAsTwoCentroids) {
 
     // Fewer different rows than clusters: the rest repeat, as before.
     const KMeansClustering::Result repeated =
-        KMeansClustering::clusterWithCentroids(Embeddings(4, {1, 0}), 2, 0, 7);
-    EXPECT_EQ(repeated.centroids, (Embeddings{{1, 0}, {1, 0}}));
+        KMeansClustering::clusterWithCentroids(DoubleEmbeddings(4, {1, 0}), 2, 0, 7);
+    EXPECT_EQ(repeated.centroids, (DoubleEmbeddings{{1, 0}, {1, 0}}));
 }
 
 } // namespace
