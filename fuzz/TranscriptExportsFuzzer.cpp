@@ -1,6 +1,9 @@
-// Transcripts written out as export files: the input's texts (split at the
-// record separator 0x1E) as library records and as one meeting's segments,
-// in every format. In the subtitle formats a cue must stay one cue whatever
+// Transcripts written out as export files: the input's texts as library
+// records and as one meeting's segments, in every format. The texts are the
+// "text" strings of a JSON array of objects, as a transcript's JSON holds
+// them (its escapes can spell text that is not valid UTF-16, a lone
+// surrogate), or else the input read as UTF-8 and split at the record
+// separator 0x1E. In the subtitle formats a cue must stay one cue whatever
 // its text holds: a timing line, then lines that are neither blank nor a
 // timing, where CR, LF and CR LF all end a line as players read them.
 #include "Support/FuzzCheck.h"
@@ -8,7 +11,9 @@
 #include "VelmoraCore/Meetings/Exports/MeetingTranscriptExportSupport.h"
 #include "VelmoraCore/Meetings/Presentation/MeetingPresentationSnapshot.h"
 
-#include <QRegularExpression>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 
 #include <cstddef>
 #include <cstdint>
@@ -19,6 +24,30 @@ namespace {
 
 constexpr qsizetype maximumTexts = 8;
 
+QStringList textsOf(const QByteArray& input) {
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(input, &error);
+    if (error.error != QJsonParseError::NoError || !document.isArray()) {
+        return QString::fromUtf8(input).split(QChar(0x1E)).mid(0, maximumTexts);
+    }
+    QStringList texts;
+    for (const QJsonValue& record : document.array()) {
+        if (texts.size() == maximumTexts) {
+            break;
+        }
+        texts.append(record.toObject().value(QLatin1String("text")).toString());
+    }
+    return texts;
+}
+
+// The lines of subtitles as a player reads them; no regular expression,
+// which matches nothing in text that is not valid UTF-16.
+QStringList linesOf(QString subtitles) {
+    subtitles.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    subtitles.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    return subtitles.split(QLatin1Char('\n'));
+}
+
 bool isTimingLine(const QString& line) {
     return line.contains(QStringLiteral("-->"));
 }
@@ -26,8 +55,7 @@ bool isTimingLine(const QString& line) {
 // Whether subtitles are whole cues, each ended by one blank line or more;
 // WebVTT's start with their header.
 bool holdsWholeCues(const QString& subtitles, bool webVTT) {
-    static const QRegularExpression lineEnd(QStringLiteral("\r\n|\r|\n"));
-    const QStringList lines = subtitles.split(lineEnd);
+    const QStringList lines = linesOf(subtitles);
     qsizetype index = 0;
     if (webVTT) {
         if (lines.size() < 2 || lines[0] != QStringLiteral("WEBVTT") || !lines[1].isEmpty()) {
@@ -65,9 +93,7 @@ bool holdsWholeCues(const QString& subtitles, bool webVTT) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const QStringList texts =
-        QString::fromUtf8(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size))
-            .split(QChar(0x1E))
-            .mid(0, maximumTexts);
+        textsOf(QByteArray(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size)));
     const QDateTime createdAt = QDateTime::fromSecsSinceEpoch(1714555800, Qt::UTC);
 
     QList<TranscriptExportItem> items;

@@ -32,6 +32,13 @@ bool liesStrictlyBelow(const std::string& folder, const std::string& listed) {
            folder[listed.size()] == '/';
 }
 
+// Whether `path` lies strictly below `listed` and is new to `seen`, which
+// then holds it.
+bool firstBelow(const std::string& listed, const std::string& path, std::set<std::string>& seen) {
+    const std::string below = componentsOf(path);
+    return liesStrictlyBelow(below, componentsOf(listed)) && seen.insert(below).second;
+}
+
 } // namespace
 
 HubFolderWalk::HubFolderWalk(const std::string& start) {
@@ -39,11 +46,11 @@ HubFolderWalk::HubFolderWalk(const std::string& start) {
 }
 
 bool HubFolderWalk::enter(const std::string& listed, const std::string& folder) {
-    const std::string below = componentsOf(folder);
-    if (!liesStrictlyBelow(below, componentsOf(listed))) {
-        return false;
-    }
-    return entered_.insert(below).second;
+    return firstBelow(listed, folder, entered_);
+}
+
+bool HubFolderWalk::take(const std::string& listed, const std::string& file) {
+    return firstBelow(listed, file, taken_);
 }
 
 } // namespace kestrune

@@ -3,6 +3,7 @@
 #include "DownloadUtils.h"
 #include "HubFolderWalk.h"
 #include "HubListingEntry.h"
+#include "HubPath.h"
 #include "HuggingFaceDownloadError.h"
 #include "Kestrune/ModelNames.h"
 #include "Kestrune/ModelRegistry.h"
@@ -12,7 +13,6 @@
 #include "OfflineError.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
@@ -39,25 +39,6 @@ std::string lastComponent(std::string_view path) {
     return std::string(slash == std::string_view::npos ? path : path.substr(slash + 1));
 }
 
-// The repository-relative path with every byte outside the URL path's
-// allowed characters percent-encoded.
-std::string percentEncodedPath(std::string_view path) {
-    static constexpr std::string_view allowed = "-._~!$&'()*+,;=:@/";
-    std::string encoded;
-    for (const char character : path) {
-        const auto byte = static_cast<unsigned char>(character);
-        if ((byte < 0x80 && std::isalnum(byte)) ||
-            allowed.find(character) != std::string_view::npos) {
-            encoded += character;
-        } else {
-            char escape[4];
-            std::snprintf(escape, sizeof escape, "%%%02X", byte);
-            encoded += escape;
-        }
-    }
-    return encoded.empty() ? std::string(path) : encoded;
-}
-
 std::string secondsText(double seconds) {
     char text[32];
     std::snprintf(text, sizeof text, "%.1f", seconds);
@@ -70,11 +51,14 @@ void report(const DownloadProgressHandler& handler, double fraction, DownloadPha
     }
 }
 
-std::vector<HubListingEntry> fetchListing(const HubSession& session, const std::string& url,
+// The listing of the repository folder `path` ("" for the root).
+std::vector<HubListingEntry> fetchListing(const HubSession& session, Repo repo,
                                           const std::string& path,
                                           const std::string& rateLimitMessage,
                                           const std::stop_token& stopToken) {
-    const HubRequest request = DownloadUtils::authenticatedRequest(url);
+    const std::string tail = path.empty() ? "tree/main" : "tree/main/" + HubPath::escaped(path);
+    const HubRequest request =
+        DownloadUtils::authenticatedRequest(ModelRegistry::apiModels(remotePath(repo), tail));
     const HubResponse response = session.fetch(request, stopToken);
     if (response.statusCode == 429 || response.statusCode == 503) {
         throw HuggingFaceDownloadError::rateLimited(response.statusCode, rateLimitMessage);
@@ -92,11 +76,9 @@ void RepositoryDownloader::listDirectory(Repo repo, const std::string& path,
                                          const std::vector<std::string>& prefixes,
                                          std::vector<ListedFile>& files, HubFolderWalk& walk,
                                          const std::stop_token& stopToken) const {
-    const std::string tail = path.empty() ? "tree/main" : "tree/main/" + path;
-    const std::string url = ModelRegistry::apiModels(remotePath(repo), tail);
     const std::optional<std::string> sub = subPath(repo);
     for (const HubListingEntry& entry :
-         fetchListing(session_, url, path, "Rate limited while listing files", stopToken)) {
+         fetchListing(session_, repo, path, "Rate limited while listing files", stopToken)) {
         const bool matched = prefixes.empty() || startsWithAny(entry.path, prefixes);
         if (entry.type == HubListingEntry::Type::directory) {
             const bool leadsToPrefix =
@@ -117,7 +99,7 @@ void RepositoryDownloader::listDirectory(Repo repo, const std::string& path,
             keep = endsWith(entry.path, ".json") || endsWith(entry.path, ".model") || matched ||
                    endsWith(entry.path, ".bin");
         }
-        if (keep) {
+        if (keep && walk.take(path, entry.path)) {
             files.push_back({entry.path, entry.size});
         }
     }
@@ -126,10 +108,9 @@ void RepositoryDownloader::listDirectory(Repo repo, const std::string& path,
 std::vector<RepositoryDownloader::ListedFile>
 RepositoryDownloader::listRootFiles(Repo repo, const ModelNameSet& names,
                                     const std::stop_token& stopToken) const {
-    const std::string url = ModelRegistry::apiModels(remotePath(repo), "tree/main");
     std::vector<ListedFile> files;
     for (const HubListingEntry& entry :
-         fetchListing(session_, url, "", "Rate limited while listing root files", stopToken)) {
+         fetchListing(session_, repo, "", "Rate limited while listing root files", stopToken)) {
         if (entry.type == HubListingEntry::Type::file &&
             names.contains(lastComponent(entry.path))) {
             files.push_back({entry.path, entry.size});
@@ -235,7 +216,7 @@ void RepositoryDownloader::downloadRepo(Repo repo, const std::filesystem::path& 
             };
         }
         const std::string url =
-            ModelRegistry::resolveModel(remotePath(repo), percentEncodedPath(file.path));
+            ModelRegistry::resolveModel(remotePath(repo), HubPath::escaped(file.path));
         TemporaryDownloadFile downloaded = downloadFileWithRetry(
             url, file.path, repositoryFolder, onBytes, fileAttempts, fileMinimumBackoff, stopToken);
         downloaded.moveTo(destination);
@@ -312,9 +293,8 @@ void RepositoryDownloader::listFiles(Repo repo, const std::string& path,
                                      const std::function<bool(const std::string&)>& shouldSkip,
                                      std::vector<ListedFile>& files, HubFolderWalk& walk,
                                      const std::stop_token& stopToken) const {
-    const std::string url = ModelRegistry::apiModels(remotePath(repo), "tree/main/" + path);
     for (const HubListingEntry& entry : fetchListing(
-             session_, url, path, "Rate limited while listing files in " + path, stopToken)) {
+             session_, repo, path, "Rate limited while listing files in " + path, stopToken)) {
         if (shouldSkip && shouldSkip(entry.path)) {
             continue;
         }
@@ -322,7 +302,7 @@ void RepositoryDownloader::listFiles(Repo repo, const std::string& path,
             if (walk.enter(path, entry.path)) {
                 listFiles(repo, entry.path, shouldSkip, files, walk, stopToken);
             }
-        } else {
+        } else if (walk.take(path, entry.path)) {
             files.push_back({entry.path, entry.size});
         }
     }
@@ -356,7 +336,7 @@ void RepositoryDownloader::downloadSubdirectory(
                 std::ofstream(destination, std::ios::binary);
             } else {
                 const std::string url =
-                    ModelRegistry::resolveModel(remotePath(repo), percentEncodedPath(file.path));
+                    ModelRegistry::resolveModel(remotePath(repo), HubPath::escaped(file.path));
                 const HubRequest request = DownloadUtils::authenticatedRequest(url);
                 downloadFileOnce(request, file.path, destination.parent_path(), {}, stopToken)
                     .moveTo(destination);

@@ -25,8 +25,10 @@ class HubFolderWalk;
 // four attempts with waits of 1, 2 and 4 s) into a temporary file renamed
 // into place, and checks that every required name arrived. A listing's
 // folder is entered only when it lies strictly below the folder listed, and
-// never twice (HubFolderWalk). The session and the sleeper are injected so
-// tests see every wait.
+// never twice, and a file is kept only when it lies below the folder listed
+// and was not listed before (HubFolderWalk). Every folder and file path goes
+// into its address escaped (HubPath). The session and the sleeper are
+// injected so tests see every wait.
 class RepositoryDownloader {
 public:
     RepositoryDownloader(const HubSession& session, BackoffSleeper sleeper);

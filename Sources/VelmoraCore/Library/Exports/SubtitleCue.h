@@ -13,7 +13,8 @@ struct SubtitleCue {
     // A cue showing text without its lines that are empty or hold only white
     // space: in SubRip and WebVTT a blank line ends the cue, so a player would
     // drop (WebVTT) or misread (SubRip) whatever follows it. Lines end at CR,
-    // LF or CR LF and are joined with LF.
+    // LF or CR LF and are joined with LF, whatever else the text holds (a
+    // lone surrogate included).
     static SubtitleCue make(double start, double end, const QString& text);
 
     // The text as WebVTT cue text: "&", "<" and ">" written as "&amp;",

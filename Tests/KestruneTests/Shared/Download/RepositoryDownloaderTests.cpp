@@ -489,6 +489,102 @@ TEST_F(RepositoryDownloaderTests, ASubdirectoryCopyListsNoFolderOutsideTheOneAsk
                             LoopbackModelHub::filePath(repoId_, "voices/deep/b.bin")));
 }
 
+// Folder names a raw address would read as another place: a fragment, a
+// query, an escaped slash, a space, an escaped climb.
+const std::vector<std::string> addressLikeNames{"a#b", "a?b", "a%2Fb", "with space", "%2e%2e"};
+
+TEST_F(RepositoryDownloaderTests, FoldersNamedLikeAddressSyntaxAreListedThemselves) {
+    const std::string model =
+        *std::find_if(required_.begin(), required_.end(),
+                      [](const std::string& name) { return name.ends_with(".mlmodelc"); });
+    // Each walk meets the names inside the folder it walks; beside them,
+    // the folders a raw address would have listed instead.
+    for (const std::string& parent : {std::string("voices"), model}) {
+        nlohmann::json listing = nlohmann::json::array();
+        if (parent == model) {
+            listing.push_back(folderEntry(model + "/weights"));
+            listing.push_back(fileEntry(model + "/model.pt", size(model + "/model.pt")));
+        }
+        for (const std::string& name : addressLikeNames) {
+            const std::string folder = parent + "/" + name;
+            listing.push_back(folderEntry(folder));
+            hub_.setListing(repoId_, folder,
+                            nlohmann::json::array({fileEntry(folder + "/w.bin", 1)}).dump());
+            hub_.setFile(repoId_, folder + "/w.bin", name.substr(0, 1));
+        }
+        hub_.setListing(repoId_, parent, listing.dump());
+        for (const std::string decoy : {"a", "a/b"}) {
+            hub_.setListing(
+                repoId_, parent + "/" + decoy,
+                nlohmann::json::array({fileEntry(parent + "/" + decoy + "/decoy.bin", 1)}).dump());
+            hub_.setFile(repoId_, parent + "/" + decoy + "/decoy.bin", "d");
+        }
+    }
+    const std::filesystem::path destination = models_ / "assets";
+
+    downloader_.downloadSubdirectory(repo_, "voices", destination, nullptr, nullptr);
+    download();
+
+    for (const std::filesystem::path& parent :
+         {destination / "voices", repositoryFolder_ / model}) {
+        for (const std::string& name : addressLikeNames) {
+            EXPECT_EQ(readFile(parent / name / "w.bin"), name.substr(0, 1)) << parent / name;
+        }
+        EXPECT_FALSE(std::filesystem::exists(parent / "a")) << parent;
+    }
+    EXPECT_EQ(readFile(repositoryFolder_ / model / "weights" / "weight.bin"),
+              "weights of " + model);
+    const std::vector<std::string> paths = hub_.requestPaths();
+    for (const std::string& decoy :
+         {std::string("voices/a"), std::string("voices/a/b"), model + "/a", model + "/a/b"}) {
+        EXPECT_THAT(paths, Not(Contains(LoopbackModelHub::listingPath(repoId_, decoy))));
+    }
+}
+
+TEST_F(RepositoryDownloaderTests, AFileNamedTwiceOrOutsideItsFolderIsNotFetched) {
+    hub_.setListing(
+        repoId_, "voices",
+        nlohmann::json::array({fileEntry("voices/a.bin", 1), fileEntry("voices//a.bin", 1),
+                               fileEntry("voices/./a.bin", 1), fileEntry("voices", 1),
+                               fileEntry("other/b.bin", 1), fileEntry("voicesextra/c.bin", 1)})
+            .dump());
+    for (const std::string path : {"voices/a.bin", "voices", "other/b.bin", "voicesextra/c.bin"}) {
+        hub_.setFile(repoId_, path, "x");
+    }
+    const std::string model =
+        *std::find_if(required_.begin(), required_.end(),
+                      [](const std::string& name) { return name.ends_with(".mlmodelc"); });
+    hub_.setListing(
+        repoId_, model,
+        nlohmann::json::array({fileEntry(model + "/model.pt", size(model + "/model.pt")),
+                               fileEntry(model + "/./model.pt", size(model + "/model.pt")),
+                               fileEntry("beside.json", 1)})
+            .dump());
+    hub_.setFile(repoId_, "beside.json", "b");
+    std::vector<DownloadProgress> reports;
+    const std::filesystem::path destination = models_ / "assets";
+
+    downloader_.downloadSubdirectory(
+        repo_, "voices", destination,
+        [&](const DownloadProgress& progress) { reports.push_back(progress); }, nullptr);
+    download();
+
+    EXPECT_EQ(readFile(destination / "voices" / "a.bin"), "x");
+    EXPECT_TRUE(std::filesystem::is_directory(destination / "voices"));
+    EXPECT_FALSE(std::filesystem::exists(destination / "other"));
+    EXPECT_FALSE(std::filesystem::exists(destination / "voicesextra"));
+    EXPECT_THAT(reports, ElementsAre(DownloadProgress{0.0, DownloadPhase::listing()},
+                                     DownloadProgress{0.0, DownloadPhase::downloading(0, 1)},
+                                     DownloadProgress{1.0, DownloadPhase::downloading(1, 1)}));
+    EXPECT_EQ(readFile(repositoryFolder_ / model / "model.pt"), "model of " + model);
+    EXPECT_FALSE(std::filesystem::exists(repositoryFolder_ / "beside.json"));
+    const std::vector<std::string> paths = hub_.requestPaths();
+    EXPECT_THAT(paths, Not(Contains(LoopbackModelHub::filePath(repoId_, "beside.json"))));
+    EXPECT_EQ(
+        std::count(paths.begin(), paths.end(), LoopbackModelHub::filePath(repoId_, "voices/a.bin")),
+        1);
+}
+
 TEST_F(RepositoryDownloaderTests, AnEmptySubdirectoryReportsCompletion) {
     hub_.setListing(repoId_, "empty", "[]");
     std::vector<DownloadProgress> reports;

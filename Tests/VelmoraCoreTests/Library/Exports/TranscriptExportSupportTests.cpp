@@ -242,6 +242,17 @@ TEST(TranscriptExportSupportTest, SubtitleLinesEndAtCarriageReturnsAndLineFeedsA
     EXPECT_EQ(test::cueTextsReadByFfmpeg(renderSRT(items), QStringLiteral("srt")), bothLines);
 }
 
+TEST(TranscriptExportSupportTest, TextThatIsNotValidUtf16EndsItsCueLinesAndTagsAlike) {
+    // A lone surrogate, as a transcript's JSON may carry one.
+    const QString unpaired(QChar(0xD800));
+    TranscriptExportItem item = itemLasting(1.0);
+    item.text = QStringLiteral("a") + unpaired + QStringLiteral("\n\nb\r\n \rc <i>d</i>\r");
+    EXPECT_EQ(renderSRT({item}), QStringLiteral("1\n00:00:00,000 --> 00:00:01,000\na") + unpaired +
+                                     QStringLiteral("\nb\nc <\u2060i>d<\u2060/i>\n\n"));
+    EXPECT_EQ(renderVTT({item}), QStringLiteral("WEBVTT\n\n00:00:00.000 --> 00:00:01.000\na") +
+                                     unpaired + QStringLiteral("\nb\nc &lt;i&gt;d&lt;/i&gt;\n\n"));
+}
+
 TEST(TranscriptExportSupportTest, NothingComesBackForWhatTheFileCannotHold) {
     TranscriptExportItem unpaired = itemLasting(1.0);
     unpaired.text = QString(QChar(0xD800)) + QStringLiteral("x");

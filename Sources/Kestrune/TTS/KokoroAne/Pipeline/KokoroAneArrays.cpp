@@ -4,7 +4,8 @@
 #include "Kestrune/ML/TorchBackend.h"
 #include "Kestrune/TTS/KokoroAne/KokoroAneError.h"
 
-#include <cstring>
+#include <algorithm>
+#include <cstddef>
 #include <string>
 
 namespace kestrune::KokoroAneArrays {
@@ -43,6 +44,12 @@ bool isDense(const MLMultiArray& array) {
     return array.strides() == ml::contiguousStrides(array.shape());
 }
 
+// An empty array or vector may hold no memory at all (a null data pointer),
+// which memcpy must never be given, even for no bytes.
+void copyBytes(const void* source, std::size_t count, void* target) {
+    std::copy_n(static_cast<const std::byte*>(source), count, static_cast<std::byte*>(target));
+}
+
 template <typename Element>
 Element* elements(const MLMultiArray& array) {
     return reinterpret_cast<Element*>(array.dataPointer());
@@ -74,8 +81,8 @@ MLMultiArray convert(const Shape& shape, const MLMultiArray& source, MLMultiArra
     if (!isDense(source)) {
         genericCopy(source, target, count);
     } else if (source.dataType() == type) {
-        std::memcpy(target.dataPointer(), source.dataPointer(),
-                    size * (type == MLMultiArrayDataType::float16 ? 2 : 4));
+        copyBytes(source.dataPointer(), size * (type == MLMultiArrayDataType::float16 ? 2 : 4),
+                  target.dataPointer());
     } else if (source.dataType() == MLMultiArrayDataType::float32 &&
                type == MLMultiArrayDataType::float16) {
         toHalf({elements<const float>(source), size}, elements<std::uint16_t>(target));
@@ -93,7 +100,7 @@ MLMultiArray convert(const Shape& shape, const MLMultiArray& source, MLMultiArra
 MLMultiArray int32Array(const Shape& shape, std::span<const std::int32_t> values) {
     MLMultiArray array =
         empty(shape, MLMultiArrayDataType::int32, static_cast<std::int64_t>(values.size()));
-    std::memcpy(array.dataPointer(), values.data(), values.size_bytes());
+    copyBytes(values.data(), values.size_bytes(), array.dataPointer());
     return array;
 }
 
@@ -107,7 +114,7 @@ MLMultiArray float16Array(const Shape& shape, std::span<const float> values) {
 MLMultiArray float32Array(const Shape& shape, std::span<const float> values) {
     MLMultiArray array =
         empty(shape, MLMultiArrayDataType::float32, static_cast<std::int64_t>(values.size()));
-    std::memcpy(array.dataPointer(), values.data(), values.size_bytes());
+    copyBytes(values.data(), values.size_bytes(), array.dataPointer());
     return array;
 }
 
@@ -124,7 +131,7 @@ std::vector<float> readFloats(const MLMultiArray& array) {
     std::vector<float> values(size);
     const bool dense = isDense(array);
     if (dense && array.dataType() == MLMultiArrayDataType::float32) {
-        std::memcpy(values.data(), array.dataPointer(), size * sizeof(float));
+        copyBytes(array.dataPointer(), size * sizeof(float), values.data());
     } else if (dense && array.dataType() == MLMultiArrayDataType::float16) {
         toSingle({elements<const std::uint16_t>(array), size}, values.data());
     } else {

@@ -57,7 +57,10 @@ TEST(KokoroAneArraysTests, ValuesOfAnotherCountThanTheShapeAreRefused) {
     const std::vector<float> one{7.0F};
     const std::vector<float> none;
     EXPECT_EQ(KokoroAneArrays::readFloats(KokoroAneArrays::float32Array({}, one)), one);
-    EXPECT_TRUE(KokoroAneArrays::readFloats(KokoroAneArrays::float32Array({1, 0}, none)).empty());
+    const MLMultiArray noFloats = KokoroAneArrays::float32Array({1, 0}, none);
+    EXPECT_TRUE(KokoroAneArrays::readFloats(noFloats).empty());
+    EXPECT_EQ(KokoroAneArrays::float32Array({0}, noFloats).count(), 0);
+    EXPECT_EQ(KokoroAneArrays::int32Array({0}, std::vector<std::int32_t>()).count(), 0);
 }
 
 TEST(KokoroAneArraysTests, CopiesConvertBetweenTheThreeElementTypes) {

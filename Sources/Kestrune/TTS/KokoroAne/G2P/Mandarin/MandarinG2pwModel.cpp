@@ -3,8 +3,8 @@
 #include "Kestrune/ML/MLDictionaryFeatureProvider.h"
 #include "Kestrune/ML/ShapeText.h"
 
+#include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <limits>
 
 namespace kestrune {
@@ -110,7 +110,8 @@ ml::MLMultiArray MandarinG2pwModel::makeInt32Array(const std::vector<std::int32_
                                             " elements for shape " + ShapeText::bracketed(shape) +
                                             ", got " + std::to_string(values.size()));
     }
-    std::memcpy(array.dataPointer(), values.data(), values.size() * sizeof(std::int32_t));
+    // std::copy_n, unlike memcpy, takes the null data of an empty vector.
+    std::copy_n(values.data(), values.size(), reinterpret_cast<std::int32_t*>(array.dataPointer()));
     return array;
 }
 
@@ -119,7 +120,7 @@ std::vector<float> MandarinG2pwModel::flatten(const ml::MLMultiArray& array) {
     std::vector<float> values(count);
     if (array.dataType() == ml::MLMultiArrayDataType::float32 &&
         array.strides() == ml::contiguousStrides(array.shape())) {
-        std::memcpy(values.data(), array.dataPointer(), count * sizeof(float));
+        std::copy_n(reinterpret_cast<const float*>(array.dataPointer()), count, values.data());
         return values;
     }
     for (std::size_t i = 0; i < count; ++i) {

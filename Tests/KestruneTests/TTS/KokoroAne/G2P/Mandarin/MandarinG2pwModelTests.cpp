@@ -209,6 +209,11 @@ TEST(MandarinG2pwModelTests, InputArraysAndFlattening) {
     EXPECT_EQ(ids.shape(), (std::vector<std::int64_t>{1, 3}));
     EXPECT_EQ(ids.value(1), -3);
     EXPECT_EQ(MandarinG2pwModel::makeInt32Array({4}, {}).value(0), 4);
+    // An extent of 0: nothing to copy, from a vector that holds no memory.
+    EXPECT_EQ(MandarinG2pwModel::makeInt32Array({}, {1, 0}).count(), 0);
+    EXPECT_TRUE(
+        MandarinG2pwModel::flatten(ml::MLMultiArray({1, 0}, ml::MLMultiArrayDataType::float32))
+            .empty());
     try {
         MandarinG2pwModel::makeInt32Array({1, 2, 3}, {1, 512});
         ADD_FAILURE() << "a short row was accepted";
