@@ -1,14 +1,17 @@
 // A conversation of two voices through a live meeting: one speaker into the
 // meeting microphone, the other played as the system's sound, captured by
-// the program's own session from the shared sound server, each saved track
-// transcribed with the active local model and the meeting summarised.
+// the program's own session from a sound server of the test's own (no other
+// test's sounds reach its system track), each saved track transcribed with
+// the active local model and the meeting summarised.
 #include "Support/EventLoopWait.h"
+#include "Support/PrivatePulseServer.h"
 #include "Support/PulseTestDevices.h"
 #include "Support/RealSpeech/RealSpeechCache.h"
 #include "Support/RealSpeech/ReferenceRecognizers.h"
 #include "Support/RealSpeech/SpokenScript.h"
 #include "Support/RealSpeech/WordErrorRate.h"
 #include "Support/RunTask.h"
+#include "Support/ScopedEnvironmentVariable.h"
 #include "Velmora/App/AppMeetingPostProcessorFactory.h"
 #include "VelmoraCore/Engines/Whisper/WhisperDecodingParameters.h"
 #include "VelmoraCore/Library/Meetings/BuiltInMeetingTemplates.h"
@@ -53,10 +56,11 @@ constexpr Side sides[] = {
     {1, MeetingAssetKind::systemAudio, "Remote/System"},
 };
 
-// Runs alone: it makes its system device the server's default output.
+// Its system device is the default output of a sound server of its own.
 class RealSpeechMeetingTest : public testing::Test {
 protected:
     void SetUp() override {
+        ASSERT_TRUE(soundServer_.isRunning()) << "PulseAudio did not start";
         ASSERT_REAL_SPEECH_READY(RealSpeechCache::whisperModel(modelId),
                                  RealSpeechCache::fasterWhisperModel(peerModel),
                                  RealSpeechCache::python(), RealSpeechCache::whisperCli());
@@ -157,6 +161,9 @@ protected:
     }
 
     const dantrel::test::SpokenScript script_ = dantrel::test::SpokenScript::englishConversation();
+    dantrel::test::PrivatePulseServer soundServer_;
+    dantrel::test::ScopedEnvironmentVariable soundServerAddress_{
+        "PULSE_SERVER", soundServer_.serverAddress().toUtf8()};
     dantrel::test::PulseTestDevices systemDevices_;
     dantrel::test::PulseTestDevices microphoneDevices_;
     test::ScopedDefaultSink defaultSink_{systemDevices_.sinkName()};
