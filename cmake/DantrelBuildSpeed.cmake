@@ -20,7 +20,7 @@
 # - The mold linker and the ccache compiler cache are used when installed.
 
 option(DANTREL_UNITY_BUILD "Compile the project's sources in batches" ON)
-set(DANTREL_UNITY_BATCH_SIZE 16 CACHE STRING "Sources per unity batch")
+set(DANTREL_UNITY_BATCH_SIZE 32 CACHE STRING "Sources per unity batch")
 set(DANTREL_DEBUG_INFO lines CACHE STRING "Debug information of the project's code: none, lines or full")
 set_property(CACHE DANTREL_DEBUG_INFO PROPERTY STRINGS none lines full)
 set(DANTREL_TEST_OPTIMIZATION -O1 CACHE STRING "Optimisation level of test support and benchmark code")

@@ -1,6 +1,7 @@
 #include "URLSchemeHandler.h"
 
 #include "VelmoraCore/Audio/Files/AudioFileConverter.h"
+#include "VelmoraCore/Support/RedactedLogValue.h"
 
 #include <QFileInfo>
 #include <QLoggingCategory>
@@ -14,9 +15,6 @@ namespace velmora {
 namespace {
 
 Q_LOGGING_CATEGORY(urlSchemeLog, "com.dantrel.URLScheme")
-
-// Stands in for a private value (a file path) in log lines.
-constexpr QLatin1StringView redacted{"<private>"};
 
 QString trimmedOfSlashes(QString path) {
     while (path.startsWith(u'/')) {

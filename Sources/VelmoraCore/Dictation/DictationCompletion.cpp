@@ -11,6 +11,7 @@
 #include "VelmoraCore/Library/TranscriptionHistoryManager.h"
 #include "VelmoraCore/Permissions/PermissionsManager.h"
 #include "VelmoraCore/Support/GivenService.h"
+#include "VelmoraCore/Support/RedactedLogValue.h"
 #include "VelmoraCore/Support/UnicodeTextSupport.h"
 #include "VelmoraCore/System/Diagnostics/DiagnosticsStore.h"
 #include "VelmoraCore/System/Notifications/NotificationManager.h"
@@ -18,8 +19,6 @@
 
 namespace velmora {
 namespace {
-
-constexpr QLatin1StringView redacted{"<private>"};
 
 DictationCompletion::Services checked(DictationCompletion::Services services) {
     constexpr const char* owner = "DictationCompletion";

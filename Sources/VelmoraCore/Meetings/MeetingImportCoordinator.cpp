@@ -8,6 +8,7 @@
 #include "VelmoraCore/Meetings/Store/MeetingStorageLimitError.h"
 #include "VelmoraCore/Support/CancellationError.h"
 #include "VelmoraCore/Support/ExceptionDescription.h"
+#include "VelmoraCore/Support/RedactedLogValue.h"
 #include "VelmoraCore/Support/WorkerThreadTask.h"
 
 #include <QLoggingCategory>
@@ -25,9 +26,6 @@ namespace {
 Q_LOGGING_CATEGORY(importLog, "com.dantrel.MeetingImport")
 
 namespace fs = std::filesystem;
-
-// Error descriptions may name files or quote speech; they stay out of the log.
-constexpr QLatin1StringView redacted{"<private>"};
 
 const QString importedSourceConfiguration = QStringLiteral("importedFile");
 const QString importedFileLabel = QStringLiteral("Imported file");

@@ -5,7 +5,7 @@
 namespace kestrune {
 namespace {
 
-BlasLibrary load() {
+BlasLibrary loadOpenBlas() {
     const SystemLibrary library("OpenBLAS", {"libopenblas.so.0", "libopenblas.so"});
     return BlasLibrary{
         library.function<decltype(&cblas_sgemm)>("cblas_sgemm"),
@@ -24,7 +24,7 @@ BlasLibrary load() {
 
 const BlasLibrary& BlasLibrary::shared() {
     // Never destroyed: worker threads may still call it while statics go.
-    static const BlasLibrary* const library = new BlasLibrary(load());
+    static const BlasLibrary* const library = new BlasLibrary(loadOpenBlas());
     return *library;
 }
 

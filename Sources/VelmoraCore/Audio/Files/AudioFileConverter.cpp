@@ -13,6 +13,7 @@
 #include "VelmoraCore/Support/CancellationError.h"
 #include "VelmoraCore/Support/Composition/RootInstance.h"
 #include "VelmoraCore/Support/PlatformError.h"
+#include "VelmoraCore/Support/RedactedLogValue.h"
 #include "VelmoraCore/Support/WorkerThreadTask.h"
 
 #include <QDir>
@@ -34,9 +35,6 @@ namespace velmora {
 namespace {
 
 Q_LOGGING_CATEGORY(converterLog, "com.dantrel.AudioFileConverter")
-
-// Stands in for the user's file name in log lines.
-constexpr QLatin1StringView redacted{"<private>"};
 
 // Frames the audio-file path reads, projects and converts at a time.
 constexpr qint64 blockFrames = 4'096;

@@ -5,6 +5,7 @@
 #include "VelmoraCore/Support/CancellationError.h"
 #include "VelmoraCore/Support/Composition/RootInstance.h"
 #include "VelmoraCore/Support/PlatformError.h"
+#include "VelmoraCore/Support/RedactedLogValue.h"
 #include "VelmoraCore/System/Apps/DesktopEntryNames.h"
 
 #include <QDir>
@@ -22,8 +23,6 @@ namespace velmora {
 namespace {
 
 Q_LOGGING_CATEGORY(agentExecutorLog, "com.dantrel.AgentExecutor")
-
-constexpr QLatin1StringView redacted{"<private>"};
 
 const QString setsidProgram = QStringLiteral("setsid");
 const QString pactlProgram = QStringLiteral("pactl");

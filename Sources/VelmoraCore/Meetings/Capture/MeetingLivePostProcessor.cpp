@@ -6,6 +6,7 @@
 #include "VelmoraCore/Engines/Whisper/WhisperError.h"
 #include "VelmoraCore/Meetings/MeetingProcessingRules.h"
 #include "VelmoraCore/Meetings/Store/MeetingCaptureStore.h"
+#include "VelmoraCore/Support/RedactedLogValue.h"
 #include "VelmoraCore/Support/UUIDStringSupport.h"
 
 #include <QDateTime>
@@ -20,9 +21,6 @@ namespace velmora {
 namespace {
 
 Q_LOGGING_CATEGORY(postProcessorLog, "com.dantrel.MeetingLivePostProcessor")
-
-// Error descriptions may name files or quote speech; they stay out of the log.
-constexpr QLatin1StringView redacted{"<private>"};
 
 const QString microphoneLabel = QStringLiteral("You");
 const QString systemAudioLabel = QStringLiteral("Remote/System");

@@ -7,6 +7,7 @@
 #include "VelmoraCore/Meetings/Store/MeetingRecoverySupport.h"
 #include "VelmoraCore/Support/Composition/RootInstance.h"
 #include "VelmoraCore/Support/GivenService.h"
+#include "VelmoraCore/Support/RedactedLogValue.h"
 #include "VelmoraCore/Support/UUIDStringSupport.h"
 
 #include <QCoreApplication>
@@ -19,10 +20,6 @@ namespace velmora {
 namespace {
 
 Q_LOGGING_CATEGORY(meetingStoreLog, "com.dantrel.MeetingCaptureStore")
-
-// Error descriptions may name files or hold meeting text; they stay out of
-// the log.
-constexpr QLatin1StringView redacted{"<private>"};
 
 constexpr std::chrono::milliseconds searchDebounceInterval{300};
 

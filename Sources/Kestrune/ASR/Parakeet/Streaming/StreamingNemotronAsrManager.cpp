@@ -22,7 +22,7 @@ using ml::MLModel;
 using ml::MLMultiArray;
 using ml::MLMultiArrayDataType;
 
-namespace Files = ModelNames::NemotronStreaming;
+namespace NemotronFiles = ModelNames::NemotronStreaming;
 
 constexpr int maxSymbolsPerFrame = 10;
 // One encoder frame is eight 10 ms mel frames.
@@ -71,7 +71,7 @@ StreamingNemotronAsrManager::prepareModelFolder(const std::filesystem::path& roo
     const Repo source =
         requestedChunkSize_ ? repo(*requestedChunkSize_) : Repo::nemotronStreaming2240;
     const std::filesystem::path folder = root / folderName(source);
-    if (!std::filesystem::exists(folder / Files::encoderInt8File)) {
+    if (!std::filesystem::exists(folder / NemotronFiles::encoderInt8File)) {
         logger_.info("Downloading Nemotron models to " + root.string() + "...");
         DownloadUtils::downloadRepo(source, root, std::nullopt, ModelNameSet{}, progressHandler);
     } else {
@@ -82,7 +82,7 @@ StreamingNemotronAsrManager::prepareModelFolder(const std::filesystem::path& roo
 
 void StreamingNemotronAsrManager::loadModelsLocked(const std::filesystem::path& folder) {
     logger_.info("Loading Nemotron TorchScript models from " + folder.string() + "...");
-    if (const std::filesystem::path metadata = folder / Files::metadata;
+    if (const std::filesystem::path metadata = folder / NemotronFiles::metadata;
         std::filesystem::exists(metadata)) {
         NemotronStreamingConfig loaded = NemotronStreamingConfig::fromFile(metadata);
         logger_.info("Loaded config: " + std::to_string(loaded.chunkMs) + "ms chunks, " +
@@ -90,15 +90,15 @@ void StreamingNemotronAsrManager::loadModelsLocked(const std::filesystem::path& 
         setConfig(std::move(loaded));
     }
     const ml::MLModelConfiguration settings = mlConfiguration();
-    models_.preprocessor = modelLoader_(folder / Files::preprocessorFile, settings);
-    models_.encoder = modelLoader_(folder / Files::encoderInt8File, settings);
-    models_.decoder = modelLoader_(folder / Files::decoderFile, settings);
-    models_.joint = modelLoader_(folder / Files::jointFile, settings);
-    if (std::filesystem::exists(folder / Files::decoderJointFile)) {
-        models_.decoderJoint = modelLoader_(folder / Files::decoderJointFile, settings);
+    models_.preprocessor = modelLoader_(folder / NemotronFiles::preprocessorFile, settings);
+    models_.encoder = modelLoader_(folder / NemotronFiles::encoderInt8File, settings);
+    models_.decoder = modelLoader_(folder / NemotronFiles::decoderFile, settings);
+    models_.joint = modelLoader_(folder / NemotronFiles::jointFile, settings);
+    if (std::filesystem::exists(folder / NemotronFiles::decoderJointFile)) {
+        models_.decoderJoint = modelLoader_(folder / NemotronFiles::decoderJointFile, settings);
         logger_.info("Loaded fused decoder_joint (B1) \u2014 merged inner-loop path enabled");
     }
-    auto tokenizer = std::make_shared<const Tokenizer>(folder / Files::tokenizer);
+    auto tokenizer = std::make_shared<const Tokenizer>(folder / NemotronFiles::tokenizer);
     {
         const std::lock_guard lock(stateMutex_);
         tokenizer_ = std::move(tokenizer);
