@@ -6,6 +6,8 @@
 #include "Support/PrivateXServer.h"
 #include "Support/TestEnvironment.h"
 #include "VelmoraCore/Audio/Files/WavFileHeader.h"
+#include "VelmoraCore/Dictation/InterruptedTakeRecovery.h"
+#include "VelmoraCore/Recording/DictationTakeFile.h"
 
 #include <QProcessEnvironment>
 #include <QString>
@@ -22,7 +24,8 @@ namespace dantrel::test {
 // What the tests that end a real instance's display mid-take check once the
 // instance is gone: the take's file declares the audio it held at the kill,
 // and the next launch, on an X server of the test's own, puts the take into
-// the library with that audio (a take without a frame is only removed).
+// the library with that audio and what ended it (a take without a frame is
+// only removed).
 //
 // Kept in this header alone: only programs that link VelmoraCore use it.
 class InterruptedTakeNextLaunch {
@@ -32,9 +35,11 @@ public:
     static constexpr double tolerance = 0.2;
 
     // `heldAtTheKill`: the seconds of audio the file held just before the
-    // display went; `logName`: the next launch's log in the test's folder.
-    static void expectItKeepsTheTake(const InterruptedTake& take, double heldAtTheKill,
-                                     const QString& logName) {
+    // program went; `logName`: the next launch's log in the test's folder;
+    // `ending`: the message the record should give.
+    static void expectItKeepsTheTake(
+        const InterruptedTake& take, double heldAtTheKill, const QString& logName,
+        const QString& ending = velmora::InterruptedTakeRecovery::displayClosedMessage) {
         const std::optional<velmora::WavFileHeader> audio = take.header();
         ASSERT_TRUE(audio) << "the take's file holds no WAVE header";
         EXPECT_EQ(audio->sampleRate, 16000);
@@ -43,23 +48,33 @@ public:
             << "declared " << audio->declaredSeconds() << " s, held " << audio->heldSeconds()
             << " s";
 
-        const std::vector<qint64> before = LibraryTake::interruptedFramesInTheLibrary();
-        {
-            const PrivateXServer server;
-            ASSERT_TRUE(server.isRunning()) << "no private X server";
-            DictatingInstance next(logName);
-            ASSERT_TRUE(next.start(environmentOn(server)));
-            ASSERT_TRUE(next.waitForLog(launchedLine, 1, std::chrono::seconds(30)))
-                << next.log().toStdString();
-        }
+        // Only a program that saw its display close says so.
+        EXPECT_EQ(
+            std::filesystem::exists(velmora::DictationTakeFile::displayClosedNote(take.file())),
+            ending == velmora::InterruptedTakeRecovery::displayClosedMessage);
+        const std::vector<qint64> before = LibraryTake::interruptedFramesInTheLibrary(ending);
+        ASSERT_NO_FATAL_FAILURE(launchTheNextInstance(logName));
         EXPECT_FALSE(std::filesystem::exists(take.file()));
-        const std::vector<qint64> after = LibraryTake::interruptedFramesInTheLibrary();
+        EXPECT_FALSE(
+            std::filesystem::exists(velmora::DictationTakeFile::displayClosedNote(take.file())));
+        const std::vector<qint64> after = LibraryTake::interruptedFramesInTheLibrary(ending);
         if (audio->heldFrames() == 0) {
             EXPECT_EQ(after, before);
             return;
         }
         ASSERT_EQ(after.size(), before.size() + 1);
         EXPECT_NEAR(double(after.front()) / audio->sampleRate, audio->heldSeconds(), tolerance);
+    }
+
+    // Launches the program once more, on an X server of its own, and lets
+    // it end once it has launched (and so taken in what it found).
+    static void launchTheNextInstance(const QString& logName) {
+        const PrivateXServer server;
+        ASSERT_TRUE(server.isRunning()) << "no private X server";
+        DictatingInstance next(logName);
+        ASSERT_TRUE(next.start(environmentOn(server)));
+        ASSERT_TRUE(next.waitForLog(launchedLine, 1, std::chrono::seconds(30)))
+            << next.log().toStdString();
     }
 
 private:

@@ -58,12 +58,11 @@ struct LibraryTake {
     }
 
     // The frames of each take a launch put into the library as
-    // interrupted, newest first.
-    static std::vector<qint64> interruptedFramesInTheLibrary() {
+    // interrupted with message (what ended it), newest first.
+    static std::vector<qint64> interruptedFramesInTheLibrary(const QString& message) {
         std::vector<qint64> frames;
         for (const LibraryTake& take : inTheLibrary()) {
-            if (take.failure &&
-                take.failure->message() == velmora::InterruptedTakeRecovery::interruptedMessage) {
+            if (take.failure && take.failure->message() == message) {
                 frames.push_back(take.frames);
             }
         }

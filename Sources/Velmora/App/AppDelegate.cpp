@@ -591,6 +591,8 @@ bool AppDelegate::meetingCaptures() const {
 
 QCoro::Task<> AppDelegate::finishDictationForTermination() {
     if (!keepsDictationOnQuit_) {
+        // The user was asked, and agreed that quitting discards the take.
+        appState_.discardRecordingForQuit();
         co_return;
     }
     const QPointer self(this);
@@ -611,8 +613,10 @@ QCoro::Task<> AppDelegate::finishDictationForTermination() {
 
 void AppDelegate::applicationWillTerminate() {
     terminated_ = true;
-    if (appState_.isActiveRecording()) {
-        appState_.cancelRecording(false);
+    // A take begun since the user agreed to discard goes the same way; one
+    // nobody was asked about stays in its file for the next launch.
+    if (!keepsDictationOnQuit_) {
+        appState_.discardRecordingForQuit();
     }
     hotkeys_.tearDown();
     modifierHotkey_.stop();

@@ -42,7 +42,7 @@ DisplayLossExit::~DisplayLossExit() {
 }
 
 void DisplayLossExit::exitNow() const {
-    rescue_.run();
+    rescue_.run(ProcessExitRescue::Ending::displayClosed);
     ::_exit(1);
 }
 

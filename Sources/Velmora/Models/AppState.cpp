@@ -45,6 +45,8 @@ void AppState::publishRecordingState(RecordingState state, bool keepsFailure) {
     ++feedbackPresentationGeneration_;
     if (settled) {
         setEngineFallbackNotice(std::nullopt);
+        // The take is in the library or gone: nothing is left to discard.
+        setShowCancelConfirmation(false);
     }
     if (recordingState_.stateCase() == RecordingState::Case::idle) {
         setInterruptionNote(std::nullopt);
@@ -215,6 +217,10 @@ const std::shared_ptr<StreamingWhisperEngine>& AppState::streamingEngine() const
 
 std::optional<QDateTime>& AppState::recordingStartDate() {
     return parts_->recording_->recordingStartDate();
+}
+
+std::optional<double> AppState::takeSeconds() const {
+    return parts_->recording_->takeSeconds();
 }
 
 std::optional<QDateTime>& AppState::lastPillInteractionAt() {

@@ -259,6 +259,9 @@ public:
     const std::shared_ptr<StreamingWhisperEngine>& streamingEngine() const;
     // When the microphone started, for the pill's timer.
     std::optional<QDateTime>& recordingStartDate();
+    // How long the take being recorded or transcribed was captured, for the
+    // discard question; none outside a take.
+    std::optional<double> takeSeconds() const;
     // When the pill was last touched or hovered.
     std::optional<QDateTime>& lastPillInteractionAt();
     const std::optional<QDateTime>& lastPillInteractionAt() const;
@@ -292,6 +295,9 @@ public:
     // force, a recording captured for 30 s or more only asks for
     // confirmation.
     void cancelRecording(bool force = false) override;
+    // Ends a dictation for a quit the user agreed would discard it: its
+    // take is deleted before this returns.
+    void discardRecordingForQuit();
     // Deletes a temporary recording; a failure is only logged.
     static void cleanupAudioFile(const std::filesystem::path& file);
 

@@ -248,6 +248,10 @@ void AppState::cancelRecording(bool force) {
     parts_->recording_->cancel(force);
 }
 
+void AppState::discardRecordingForQuit() {
+    parts_->recording_->discardForQuit();
+}
+
 void AppState::handleCaptureFailure(const QString& message) {
     parts_->recording_->handleCaptureFailure(
         CaptureInterruption{CaptureInterruption::Cause::captureFailed, message});

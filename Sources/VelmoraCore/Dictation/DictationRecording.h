@@ -202,8 +202,13 @@ public:
     // Paused only; a capture that cannot restart shows resumeFailed.
     void resume();
     // Ends a start, recording or transcription without a result. Without
-    // force, a take captured for 30 s or more only asks for confirmation.
+    // force, a take captured for 30 s or more only asks for confirmation,
+    // also while it is being transcribed.
     void cancel(bool force);
+    // The cancel of a quit the user agreed would discard the take: forced,
+    // and the take's file is deleted now rather than once capture stopped,
+    // as the program may end before that.
+    void discardForQuit();
     // A capture failure reported while starting, recording or paused: logged,
     // counted, and the take stops with it. Ignored otherwise.
     void handleCaptureFailure(const CaptureInterruption& interruption);
@@ -250,6 +255,10 @@ public:
     // When the microphone started; none outside a running take.
     std::optional<QDateTime>& recordingStartDate() { return recordingStartDate_; }
     const std::optional<QDateTime>& recordingStartDate() const { return recordingStartDate_; }
+    // How long the take has been captured, paused time included: counting
+    // while it records, as it was at the stop while it is transcribed; none
+    // outside a take.
+    std::optional<double> takeSeconds() const;
     std::optional<WorkflowTask>& recordingStartupTask() { return recordingStartupTask_; }
     // The deletion of the last cancelled recording; a start waits for it.
     std::optional<WorkflowTask>& recordingCleanupTask() { return recordingCleanupTask_; }
@@ -312,6 +321,12 @@ private:
     LiveTranscriptionSessionGate liveTranscriptionSessionGate_;
     qint64 recordingStartupGeneration_ = 0;
     std::optional<QDateTime> recordingStartDate_;
+    // The length of the take being transcribed, for the cancel's question.
+    struct StoppedTake {
+        quint64 session = 0;
+        double seconds = 0;
+    };
+    std::optional<StoppedTake> stoppedTake_;
 
     std::optional<WorkflowTask> recordingStartupTask_;
     std::optional<WorkflowTask> recordingCleanupTask_;

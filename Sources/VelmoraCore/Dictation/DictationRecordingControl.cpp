@@ -70,8 +70,8 @@ void DictationRecording::cancel(bool force) {
     case RecordingState::Case::error:
         return;
     }
-    if (!force && recordingStartDate_ &&
-        recordingStartDate_->msecsTo(ports_.now()) >= qint64(cancelConfirmationSeconds * 1000)) {
+    if (const std::optional<double> seconds = takeSeconds();
+        !force && seconds && *seconds >= cancelConfirmationSeconds) {
         listener_.cancelConfirmation(true);
         return;
     }
@@ -102,6 +102,7 @@ void DictationRecording::cancel(bool force) {
 
     show(RecordingState::idle());
     recordingStartDate_.reset();
+    stoppedTake_.reset();
     ports_.forgetOutputTarget();
     listener_.cancelledTakeCleared();
 
@@ -111,6 +112,30 @@ void DictationRecording::cancel(bool force) {
         });
     ports_.playSound(SoundEffect::cancel);
     qCInfo(lcDictationRecording) << "Recording cancelled";
+}
+
+void DictationRecording::discardForQuit() {
+    const bool takeRuns = !ports_.recordingState().isSettled();
+    const std::optional<fs::path> file =
+        audioCapture_ ? audioCapture_->lastRecordingURL() : std::nullopt;
+    cancel(true);
+    // A writer still holding the file writes on into nothing.
+    if (takeRuns && file) {
+        cleanupAudioFile(*file);
+    }
+}
+
+std::optional<double> DictationRecording::takeSeconds() const {
+    if (recordingStartDate_) {
+        return double(recordingStartDate_->msecsTo(ports_.now())) / 1000.0;
+    }
+    // Only the dictation's own transcription: a file job shows the same phase.
+    if (stoppedTake_ && phase() == RecordingState::Case::processing && transcriptionTask_ &&
+        !transcriptionTask_->isFinished() &&
+        liveTranscriptionSessionGate_.isCurrent(stoppedTake_->session)) {
+        return stoppedTake_->seconds;
+    }
+    return std::nullopt;
 }
 
 void DictationRecording::cleanupAudioFile(const fs::path& file) {

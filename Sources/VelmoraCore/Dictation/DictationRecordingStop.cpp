@@ -51,6 +51,7 @@ void DictationRecording::stop(std::optional<CaptureInterruption> interruption) {
     }
     captureSessionGate_.activeGeneration.reset();
     listener_.levelsSilenced();
+    const std::optional<double> captured = takeSeconds();
     recordingStartDate_.reset();
     show(RecordingState::processing());
     listener_.processingStage(interruption ? interruption->message : validatingAudioStage);
@@ -78,6 +79,7 @@ void DictationRecording::stop(std::optional<CaptureInterruption> interruption) {
         transcriptionTask_->cancel();
     }
     const quint64 generation = liveTranscriptionSessionGate_.beginSession();
+    stoppedTake_ = captured ? std::optional(StoppedTake{generation, *captured}) : std::nullopt;
     const std::optional<fs::path> audioURL =
         audioCapture_ ? audioCapture_->lastRecordingURL() : std::nullopt;
 

@@ -1,5 +1,6 @@
 #include "InterruptedTakeRecovery.h"
 
+#include "VelmoraCore/AppProfile/AppBranding.h"
 #include "VelmoraCore/Audio/Files/WavFileHeader.h"
 #include "VelmoraCore/Library/Data/RetainedRecordingStore.h"
 #include "VelmoraCore/Library/TranscriptionHistoryManager.h"
@@ -73,7 +74,9 @@ void removeTake(const fs::path& take) {
         qCCritical(interruptedTakeLog).noquote()
             << QStringLiteral("Failed to remove interrupted take %1: %2")
                    .arg(nameOf(take), QString::fromStdString(error.message()));
+        return;
     }
+    DictationTakeFile::forgetDisplayClosed(take);
 }
 
 TakeResult recoverTake(const fs::path& take, const QDateTime& began, const Services& services,
@@ -102,7 +105,9 @@ TakeResult recoverTake(const fs::path& take, const QDateTime& began, const Servi
             take,
             QStringLiteral("its audio cannot be kept: %1").arg(QString::fromUtf8(error.what())));
     }
-    const RecordingFailure failure = RecordingFailure::generic(interruptedMessage, std::nullopt);
+    const RecordingFailure failure = RecordingFailure::generic(
+        DictationTakeFile::displayClosedDuring(take) ? displayClosedMessage : stoppedMessage,
+        std::nullopt);
     if (!services.history.addFailedRecord(FailedRecordMessage::make(failure), std::nullopt,
                                           header->heldSeconds(), names.backend, names.modelName,
                                           identifier, names.modeName, began)) {
@@ -120,8 +125,10 @@ TakeResult recoverTake(const fs::path& take, const QDateTime& began, const Servi
 
 } // namespace
 
-const QString interruptedMessage =
+const QString displayClosedMessage =
     QStringLiteral("Interrupted — the display closed while you were recording");
+const QString stoppedMessage = QStringLiteral("Interrupted — ") + AppBranding::displayName +
+                               QStringLiteral(" stopped while you were recording");
 
 Outcome recoverTakes(const fs::path& folder, const Services& services, const RecordNames& names) {
     // The folder's takes first, so that none is read while the folder changes.

@@ -81,7 +81,14 @@ AudioCaptureManager::AudioCaptureManager(LevelCallback onLevelUpdate,
     installAudioHardwareListenersIfNeeded();
     if (environment_.exitRescue != nullptr) {
         headerRescue_ =
-            environment_.exitRescue->add([path = signalPath_] { path->updateRecordingHeader(); });
+            environment_.exitRescue->add([path = signalPath_](ProcessExitRescue::Ending ending) {
+                path->updateRecordingHeader();
+                // The next launch tells the user why the take ended.
+                if (const std::optional<std::filesystem::path> take = path->recordingFile();
+                    take && ending == ProcessExitRescue::Ending::displayClosed) {
+                    DictationTakeFile::noteDisplayClosed(*take);
+                }
+            });
     }
 }
 

@@ -5,6 +5,12 @@
 #include <QTimeZone>
 #include <QUuid>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <system_error>
+
 namespace velmora::DictationTakeFile {
 
 std::filesystem::path folder() {
@@ -27,6 +33,37 @@ std::optional<QDateTime> beganAt(const std::string& fileName) {
         return std::nullopt;
     }
     return QDateTime::fromSecsSinceEpoch(match.captured(1).toLongLong(), QTimeZone::utc());
+}
+
+std::filesystem::path displayClosedNote(const std::filesystem::path& take) {
+    std::filesystem::path note = take;
+    note += ".display-closed";
+    return note;
+}
+
+void noteDisplayClosed(const std::filesystem::path& take) noexcept {
+    try {
+        const std::filesystem::path note = displayClosedNote(take);
+        const int descriptor =
+            ::open(note.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+        if (descriptor >= 0) {
+            ::close(descriptor);
+        }
+    } catch (...) {
+        // No memory for the name: the next launch says less, the take is kept.
+    }
+}
+
+bool displayClosedDuring(const std::filesystem::path& take) {
+    struct stat status {};
+    const std::filesystem::path note = displayClosedNote(take);
+    return ::lstat(note.c_str(), &status) == 0 && S_ISREG(status.st_mode) &&
+           status.st_uid == ::geteuid();
+}
+
+void forgetDisplayClosed(const std::filesystem::path& take) {
+    std::error_code ignored;
+    std::filesystem::remove(displayClosedNote(take), ignored);
 }
 
 } // namespace velmora::DictationTakeFile

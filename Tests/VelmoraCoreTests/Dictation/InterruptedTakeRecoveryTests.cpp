@@ -93,8 +93,11 @@ protected:
 };
 
 TEST_F(InterruptedTakeRecoveryTest, AKilledTakeBecomesAFailedRecordWithAllItsAudio) {
-    // One killed between two header updates, one before the first.
+    // One killed between two header updates, one before the first; only the
+    // first program saw its display close.
     const fs::path longTake = killedTake(10, 130 * blockFrames);
+    DictationTakeFile::noteDisplayClosed(longTake);
+    ASSERT_TRUE(fs::exists(DictationTakeFile::displayClosedNote(longTake)));
     const fs::path shortTake = killedTake(20, 15 * blockFrames);
     {
         const std::unique_ptr<TranscriptionHistoryManager> history = openLibrary();
@@ -102,6 +105,7 @@ TEST_F(InterruptedTakeRecoveryTest, AKilledTakeBecomesAFailedRecordWithAllItsAud
                   (InterruptedTakeRecovery::Outcome{.recovered = 2, .discarded = 0, .left = 0}));
     }
     EXPECT_FALSE(fs::exists(longTake));
+    EXPECT_FALSE(fs::exists(DictationTakeFile::displayClosedNote(longTake)));
     EXPECT_FALSE(fs::exists(shortTake));
 
     // What the next start of the library reads from its file.
@@ -113,9 +117,13 @@ TEST_F(InterruptedTakeRecoveryTest, AKilledTakeBecomesAFailedRecordWithAllItsAud
     struct Expected {
         QDateTime began;
         qint64 frames;
+        const char* message;
     };
     // Newest first.
-    const Expected expected[] = {{second(20), 15 * blockFrames}, {second(10), 130 * blockFrames}};
+    const Expected expected[] = {
+        {second(20), 15 * blockFrames, "Interrupted — Dantrel stopped while you were recording"},
+        {second(10), 130 * blockFrames,
+         "Interrupted — the display closed while you were recording"}};
     for (qsizetype index = 0; index < records->size(); ++index) {
         const TranscriptionRecord& record = records->at(index);
         SCOPED_TRACE(index);
@@ -126,7 +134,7 @@ TEST_F(InterruptedTakeRecoveryTest, AKilledTakeBecomesAFailedRecordWithAllItsAud
         EXPECT_EQ(record.modeName, names_.modeName);
         const std::optional<RecordingFailure> failure = FailedRecordMessage::failure(record);
         ASSERT_TRUE(failure);
-        EXPECT_EQ(failure->message(), "Interrupted — the display closed while you were recording");
+        EXPECT_EQ(failure->message(), QString::fromUtf8(expected[index].message));
         EXPECT_FALSE(failure->recoveryAction());
         EXPECT_TRUE(HistoryRecordPresentation::isRetryableFailure(
             {record.text, record.qualityState(), record.audioFileIdentifier}));

@@ -6,6 +6,7 @@
 #include "VelmoraCore/Preferences/AppPreferences.h"
 #include "VelmoraCore/Preferences/UserDefaultsStore.h"
 #include "VelmoraCore/Recording/AudioCaptureManager.h"
+#include "VelmoraCore/Recording/DictationTakeFile.h"
 #include "VelmoraCore/Support/Process/ProcessExitRescue.h"
 #include "VelmoraCore/Support/SerialDispatchQueue.h"
 #include "VelmoraCore/System/Notifications/NotificationCenter.h"
@@ -283,17 +284,24 @@ TEST_F(AudioCaptureManagerTest, WritesA16kMonoFloatWavNamedForTheTemporaryFolder
 }
 
 // The process ends on the display-loss road while the file is still open:
-// the rescue leaves a header that declares everything written so far.
+// the rescue leaves a header that declares everything written so far, and
+// beside the take the note that the display closed.
 TEST_F(AudioCaptureManagerTest, TheExitRescueCompletesTheHeaderOfTheOpenTake) {
     start();
     deliverTone(94);
     settle();
     ASSERT_FALSE(log_->streamed().empty());
+    ASSERT_TRUE(manager_->lastRecordingURL());
+    const std::filesystem::path note =
+        DictationTakeFile::displayClosedNote(*manager_->lastRecordingURL());
+    EXPECT_FALSE(std::filesystem::exists(note));
 
-    exitRescue_.run();
+    exitRescue_.run(ProcessExitRescue::Ending::displayClosed);
 
     EXPECT_EQ(recordedSamples(), log_->streamed().size());
+    EXPECT_TRUE(std::filesystem::exists(note));
     stop();
+    std::filesystem::remove(note);
 }
 
 TEST_F(AudioCaptureManagerTest, BlocksStillQueuedAtAStopAreDropped) {

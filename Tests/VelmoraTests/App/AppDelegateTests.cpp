@@ -53,6 +53,10 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <functional>
+#include <optional>
+
 namespace velmora {
 namespace {
 
@@ -65,7 +69,12 @@ using test::LoopbackProviderServer;
 class AppDelegateTest : public testing::Test {
 protected:
     AppDelegate& launch() {
-        delegate = test::launchAppDelegate(harness, watchFolder, updates, [this] { ++exits; });
+        delegate = test::launchAppDelegate(harness, watchFolder, updates, [this] {
+            ++exits;
+            if (onExit) {
+                onExit();
+            }
+        });
         // What the launch itself stored (the engine choice the state
         // resolved) is applied at the first notification after it, here
         // one of a key nobody watches.
@@ -109,6 +118,8 @@ protected:
     dantrel::test::LogCapture log{QStringLiteral("com.dantrel.AppDelegate")};
     test::LaunchedAppDelegate delegate;
     int exits = 0;
+    // Run as the application ends, before anything after it.
+    std::function<void()> onExit;
     int appliedAtLaunch = 0;
 };
 
@@ -645,6 +656,52 @@ TEST_F(AppDelegateTest, ATerminationSignalSavesTheRecordingDictationBeforeQuitti
     EXPECT_EQ(quitQuestion(), nullptr);
     ASSERT_TRUE(runEventLoopUntil([&] { return exits > 0; }, 60s));
     EXPECT_EQ(harness.storedRecords().size(), 1) << "the take is in the library";
+}
+
+// Quitting after the question's Quit: the take the user agreed to discard
+// is gone when the application ends, however long it ran (no second
+// question), and no later launch finds it.
+TEST_F(AppDelegateTest, AQuitTheUserConfirmedDeletesTheTakeBeforeTheApplicationEnds) {
+    if (!dantrel::test::runsOnPrivateDisplay(true)) {
+        return;
+    }
+    const dantrel::test::PulseTestDevices devices;
+    ASSERT_NO_FATAL_FAILURE(harness.useMicrophone(devices.microphoneName()));
+    harness.placeModel(QStringLiteral("ggml-base"));
+    harness.rescan();
+    set(AppPreferencesKeys::hasCompletedOnboarding, true);
+    set(AppPreferencesKeys::onboardedProductSeries, QStringLiteral("1.0"));
+    set(AppPreferencesKeys::openMainWindowOnLaunch, false);
+    AppDelegate& app = launch();
+    AppState& state = app.appState();
+    state.startRecording();
+    ASSERT_TRUE(runEventLoopUntil(
+        [&] { return state.recordingState().stateCase() != RecordingState::Case::starting; }));
+    ASSERT_EQ(state.recordingState(), RecordingState::recording());
+    const std::filesystem::path take = *state.recording().audioCapture()->lastRecordingURL();
+    ASSERT_TRUE(runEventLoopUntil([&] {
+        return std::filesystem::exists(take) && std::filesystem::file_size(take) > 4096;
+    })) << "the microphone recorded nothing";
+    // Long enough that a cancel without force would only ask again.
+    harness.clock.advance(40s);
+    std::optional<bool> takeAtTheExit;
+    onExit = [&] {
+        takeAtTheExit = std::filesystem::exists(take);
+    };
+
+    app.requestQuit();
+    QMessageBox* box = nullptr;
+    ASSERT_TRUE(runEventLoopUntil([&] { return (box = quitQuestion()) != nullptr; }));
+    box->findChild<QPushButton*>(QStringLiteral("quitConfirmButton"))->click();
+    ASSERT_TRUE(runEventLoopUntil([&] {
+        harness.clock.advance(1s);
+        return exits > 0;
+    }));
+
+    EXPECT_EQ(takeAtTheExit, std::optional<bool>(false));
+    EXPECT_FALSE(state.showCancelConfirmation());
+    EXPECT_FALSE(state.isActiveRecording());
+    EXPECT_EQ(harness.storedRecords().size(), 0);
 }
 
 // The shell on a Wayland session over a portal frontend of the test's own,

@@ -307,6 +307,81 @@ TEST_F(AppStateRecordingStopTest, ACancelWhileTheEngineRunsEndsQuietlyAndDeletes
     EXPECT_EQ(std::count(harness_.sounds.begin(), harness_.sounds.end(), SoundEffect::error), 0);
 }
 
+// Escape or the pill's Cancel while a long take is transcribed asks first,
+// as while it records: the take's length at the stop counts, paused time
+// included, and the take stays until the question is answered.
+TEST_F(AppStateRecordingStopTest, ACancelWhileALongTakeIsTranscribedAsksFirst) {
+    enum class Answer { notAsked, unansweredTillTheTextComes, discard };
+    struct Scenario {
+        const char* name;
+        std::chrono::seconds recorded;
+        std::chrono::seconds paused;
+        Answer answer;
+    };
+    const Scenario scenarios[] = {
+        {"29 s", 29s, 0s, Answer::notAsked},
+        {"20 s and 10 s paused", 20s, 10s, Answer::unansweredTillTheTextComes},
+        {"45 s", 45s, 0s, Answer::discard},
+    };
+    for (const Scenario& scenario : scenarios) {
+        SCOPED_TRACE(scenario.name);
+        makeState();
+        // The engine answers an hour of the manual clock after it began.
+        answer_ = [this](fs::path, std::stop_token stop) -> QCoro::Task<TranscriptionResult> {
+            QCoro::Task<bool> sleeping = sleepFor(harness_.clock, 1h, stop);
+            if (!co_await std::move(sleeping)) {
+                throw CancellationError();
+            }
+            co_return TranscriptionResult(QStringLiteral("hello world"), QStringLiteral("en"), 0.2);
+        };
+        const int enginesBefore = enginesMade_;
+        const qsizetype storedBefore = harness_.storedRecords().size();
+        ASSERT_NO_FATAL_FAILURE(start());
+        speak(1.0);
+        harness_.clock.advance(scenario.recorded);
+        if (scenario.paused > 0s) {
+            state().pauseRecording();
+            harness_.clock.advance(scenario.paused);
+        }
+        state().stopRecording();
+        ASSERT_TRUE(runEventLoopUntil([&] { return enginesMade_ == enginesBefore + 1; }));
+        ASSERT_EQ(state().recordingState(), RecordingState::processing());
+        // The stop ended the count: the take is as long as it was then.
+        harness_.clock.advance(5s);
+        EXPECT_EQ(state().takeSeconds(),
+                  std::optional<double>(double((scenario.recorded + scenario.paused).count())));
+
+        state().cancelRecording(false);
+
+        if (scenario.answer == Answer::notAsked) {
+            EXPECT_FALSE(state().showCancelConfirmation());
+            EXPECT_EQ(state().recordingState(), RecordingState::idle());
+            ASSERT_TRUE(runEventLoopUntil([&] { return !fs::exists(recording_); }));
+            EXPECT_EQ(harness_.storedRecords().size(), storedBefore);
+            continue;
+        }
+        EXPECT_TRUE(state().showCancelConfirmation());
+        EXPECT_EQ(state().recordingState(), RecordingState::processing());
+        test::AppStateHarness::settle();
+        EXPECT_TRUE(fs::exists(recording_));
+        if (scenario.answer == Answer::discard) {
+            // The question's Discard.
+            state().cancelRecording(true);
+            EXPECT_FALSE(state().showCancelConfirmation());
+            EXPECT_EQ(state().recordingState(), RecordingState::idle());
+            ASSERT_TRUE(runEventLoopUntil([&] { return !fs::exists(recording_); }));
+            EXPECT_EQ(harness_.storedRecords().size(), storedBefore);
+            continue;
+        }
+        // Left open, the question goes once the text is delivered.
+        harness_.clock.advance(1h);
+        ASSERT_TRUE(runEventLoopUntil([&] { return state().recordingState().isSettled(); }));
+        EXPECT_FALSE(state().showCancelConfirmation());
+        EXPECT_TRUE(state().lastTranscription().startsWith(QStringLiteral("Hello world")));
+        EXPECT_EQ(harness_.storedRecords().size(), storedBefore + 1);
+    }
+}
+
 TEST_F(AppStateRecordingStopTest, StoppingOutsideARecordingDoesNothingAndWhileStartingCancels) {
     makeState();
     state().stopRecording();

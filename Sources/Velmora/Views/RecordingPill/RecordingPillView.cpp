@@ -530,11 +530,9 @@ void RecordingPillView::requestStop() {
 }
 
 QString RecordingPillView::discardMessage() const {
-    const std::optional<QDateTime>& start = appState_.recordingStartDate();
+    const std::optional<double> seconds = appState_.takeSeconds();
     const QString duration =
-        start ? RecordingDurationFormatter::format(
-                    static_cast<double>(start->msecsTo(appState_.now())) / 1000.0)
-              : QStringLiteral("a while");
+        seconds ? RecordingDurationFormatter::format(*seconds) : QStringLiteral("a while");
     return QStringLiteral("You've been recording for ") + duration +
            QStringLiteral(". Are you sure you want to discard this recording?");
 }

@@ -142,6 +142,13 @@ void AudioCaptureSignalPath::updateRecordingHeader() const {
     }
 }
 
+std::optional<std::filesystem::path> AudioCaptureSignalPath::recordingFile() const {
+    if (const std::shared_ptr<SoundFileWriter> file = audioFile_.get()) {
+        return file->path();
+    }
+    return std::nullopt;
+}
+
 void AudioCaptureSignalPath::writeCapturedSamples(const std::vector<float>& samples,
                                                   double inputSampleRate, quint64 generation) {
     if (generation != meterState_.generation() || samples.empty() ||

@@ -10,8 +10,10 @@
 #include <QString>
 #include <QtGlobal>
 
+#include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace velmora {
@@ -103,6 +105,8 @@ public:
     // From any thread: the open file's header counts what was written so far.
     // A reset meanwhile closes the file once this returns.
     void updateRecordingHeader() const;
+    // From any thread: the file being written; none between takes.
+    std::optional<std::filesystem::path> recordingFile() const;
 
 private:
     struct WriteState {

@@ -36,7 +36,8 @@ int lockWithoutWaiting(int descriptor, int operation) {
 
 SoundFileWriter::SoundFileWriter(const std::filesystem::path& path, int sampleRate,
                                  int channelCount, std::optional<double> headerInterval)
-    : descriptor_(::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0644))
+    : path_(path)
+    , descriptor_(::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0644))
     , sampleRate_(sampleRate)
     , channelCount_(channelCount)
     , headerIntervalFrames_(headerInterval && *headerInterval > 0

@@ -41,6 +41,7 @@ public:
     SoundFileWriter(const SoundFileWriter&) = delete;
     SoundFileWriter& operator=(const SoundFileWriter&) = delete;
 
+    const std::filesystem::path& path() const noexcept { return path_; }
     int sampleRate() const noexcept { return sampleRate_; }
     int channelCount() const noexcept { return channelCount_; }
 
@@ -56,6 +57,7 @@ public:
     static bool isBeingWritten(const std::filesystem::path& path);
 
 private:
+    const std::filesystem::path path_;
     // Released after the file is closed.
     FileDescriptor descriptor_;
     sf_private_tag* file_ = nullptr;

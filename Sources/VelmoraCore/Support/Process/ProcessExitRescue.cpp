@@ -31,7 +31,11 @@ ProcessExitRescue::Registration ProcessExitRescue::add(Hook hook) {
     return Registration(*this, id);
 }
 
-void ProcessExitRescue::run() noexcept {
+ProcessExitRescue::Registration ProcessExitRescue::add(std::function<void()> hook) {
+    return add(Hook([hook = std::move(hook)](Ending) { hook(); }));
+}
+
+void ProcessExitRescue::run(Ending ending) noexcept {
     const std::lock_guard lock(mutex_);
     if (std::exchange(ran_, true)) {
         return;
@@ -40,7 +44,7 @@ void ProcessExitRescue::run() noexcept {
         runningId_ = hook->first;
         runningDropped_ = false;
         try {
-            hook->second();
+            hook->second(ending);
         } catch (...) {
             // The others still get their turn; nobody is left to tell.
         }

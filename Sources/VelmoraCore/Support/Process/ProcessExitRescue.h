@@ -26,7 +26,14 @@ namespace velmora {
 // the parts with something to save; the exit roads reach it from there.
 class ProcessExitRescue {
 public:
-    using Hook = std::function<void()>;
+    // What ended the process, as far as the road out knows.
+    enum class Ending {
+        // The display the windows were on went away.
+        displayClosed,
+        // Anything else.
+        other,
+    };
+    using Hook = std::function<void(Ending)>;
 
     // Keeps a hook registered while it lives. Empty when default-made.
     class Registration {
@@ -57,8 +64,10 @@ public:
 
     // Registers hook until the registration goes.
     [[nodiscard]] Registration add(Hook hook);
-    // Runs the hooks once; see above.
-    void run() noexcept;
+    // The same, for a hook to which the ending makes no difference.
+    [[nodiscard]] Registration add(std::function<void()> hook);
+    // Runs the hooks once, telling each how the process ends; see above.
+    void run(Ending ending = Ending::other) noexcept;
     bool hasRun() const;
 
 private:
