@@ -80,6 +80,7 @@ QString MenuBarAttentionBanner::symbolName(Kind kind) {
     case Kind::installWarning:
         return QStringLiteral("shippingbox");
     case Kind::engineSetupRequired:
+    case Kind::soundServerMissing:
         return QStringLiteral("exclamationmark.triangle");
     case Kind::missingPermissions:
         return QStringLiteral("hand.raised");
