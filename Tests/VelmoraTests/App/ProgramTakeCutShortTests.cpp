@@ -117,7 +117,7 @@ double secondsOf(const dantrel::test::LibraryTake& take) {
     return header && header->sampleRate > 0 ? double(take.frames) / header->sampleRate : -1.0;
 }
 
-TEST(ProgramTakeCutShortTest, AServerKilledEarlyInATakeEndsItWithTheLossNotTheEngineWords) {
+TEST(ProgramTakeCutShortTest, AServerKilledEarlyInATakeEndsItWithTheNoteAndItsTranscript) {
     // One program per display: a launch beside another test's would hand
     // over to it.
     if (!dantrel::test::runsOnPrivateDisplay()) {
@@ -131,16 +131,12 @@ TEST(ProgramTakeCutShortTest, AServerKilledEarlyInATakeEndsItWithTheLossNotTheEn
     ASSERT_TRUE(take.audio.has_value());
     EXPECT_NEAR(secondsOf(take), cut.notedSeconds, 0.05);
     EXPECT_GE(cut.notedSeconds, 0.6);
-    // Whatever the engine made of the short take, no words of its own reach
-    // the user: a failure is the loss itself.
-    if (take.failure) {
-        EXPECT_EQ(take.failure->kind(), RecordingFailure::Kind::microphoneWentAway)
-            << take.failure->message().toStdString();
-        EXPECT_TRUE(lossNote.match(take.failure->message()).hasMatch())
-            << take.failure->message().toStdString();
-    }
-    EXPECT_FALSE(cut.log.contains(QStringLiteral("Transcription failed: No speech detected")))
-        << cut.log.toStdString();
+    // The generated model hears its word even in so short a take: the
+    // transcript comes with the note (an engine that hears nothing, or fails,
+    // ends the take with the note as its failure: AppStateMicrophoneLossTest).
+    EXPECT_FALSE(take.failure.has_value()) << take.failure->message().toStdString();
+    EXPECT_TRUE(take.text.contains(QStringLiteral("hello"), Qt::CaseInsensitive))
+        << take.text.toStdString();
 }
 
 TEST(ProgramTakeCutShortTest, AServerFrozenMidTakeEndsItAndKeepsTheAudioUpToTheFreeze) {
