@@ -234,6 +234,7 @@ void DictationCompletion::driveAccessibilityForAutoInsertIfNeeded(const TextInse
         return;
     case PermissionStatus::granted:
     case PermissionStatus::restricted:
+    case PermissionStatus::soundServerMissing:
         return;
     }
 }

@@ -285,6 +285,10 @@ private:
     QCoro::Task<> failTranscription(std::exception_ptr error, quint64 generation,
                                     std::optional<std::filesystem::path> audioURL,
                                     std::stop_token stop);
+    // Ends a take that brought no text: kept in the library for a retry
+    // with its length, the failure shown silently until the user acts.
+    void showWordless(const std::filesystem::path& audioURL, const RecordingFailure& failure,
+                      double duration, const std::optional<QString>& language);
 
     // Capture callbacks, on the main thread.
     void createAudioCapture(AudioCaptureFactory makeAudioCapture);

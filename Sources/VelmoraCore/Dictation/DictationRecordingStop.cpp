@@ -135,6 +135,11 @@ QCoro::Task<> DictationRecording::runTranscriptionPipeline(
         co_return;
     }
 
+    const bool microphoneWentAway =
+        interruption && interruption->cause == CaptureInterruption::Cause::microphoneWentAway;
+    // What a take the microphone cut short heard; unknown until the file is
+    // read.
+    double secondsHeard = 0.0;
     std::exception_ptr failure;
     try {
         const TranscriptionAudioMetadata metadata =
@@ -142,10 +147,11 @@ QCoro::Task<> DictationRecording::runTranscriptionPipeline(
         qCDebug(lcDictationRecording, "Audio file: %s size=%lld bytes frames=%lld duration=%fs",
                 audioURL->filename().c_str(), static_cast<long long>(metadata.fileSizeBytes),
                 static_cast<long long>(metadata.frameCount), metadata.durationSeconds);
-        const bool microphoneWentAway =
-            interruption && interruption->cause == CaptureInterruption::Cause::microphoneWentAway;
+        secondsHeard = metadata.durationSeconds;
         if (microphoneWentAway) {
-            listener_.interruptionNote(MicrophoneLossNote::text(metadata.durationSeconds));
+            const QString note = MicrophoneLossNote::text(metadata.durationSeconds);
+            qCInfo(lcDictationRecording).noquote() << note;
+            listener_.interruptionNote(note);
         }
         if (handleCloudTranscriptionPreflightNetworkLoss(*audioURL)) {
             co_return;
@@ -164,16 +170,11 @@ QCoro::Task<> DictationRecording::runTranscriptionPipeline(
 
         if (transcribed.result.text.isEmpty()) {
             // A take cut short says so, not that nothing was said.
-            const RecordingFailure wordless =
-                microphoneWentAway ? RecordingFailure::microphoneWentAway(metadata.durationSeconds)
-                                   : RecordingFailure::noSpeechDetected();
-            recordRetryableFailedTranscription(*audioURL, wordless, metadata.durationSeconds,
-                                               transcribed.result.language);
-            listener_.processingStage(std::nullopt);
-            show(RecordingState::error(wordless));
-            cleanupAudioFile(*audioURL);
-            ports_.forgetOutputTarget();
-            // Silent, and shown until the user dismisses it or starts again.
+            showWordless(*audioURL,
+                         microphoneWentAway
+                             ? RecordingFailure::microphoneWentAway(metadata.durationSeconds)
+                             : RecordingFailure::noSpeechDetected(),
+                         metadata.durationSeconds, transcribed.result.language);
             co_return;
         }
 
@@ -200,8 +201,28 @@ QCoro::Task<> DictationRecording::runTranscriptionPipeline(
     if (!recording) {
         co_return;
     }
+    // A take cut short says so whatever the engine made of what was left: an
+    // engine that heard no words in it fails as the loss does.
+    if (microphoneWentAway && !isCancellation(failure) &&
+        liveTranscriptionSessionGate_.isCurrent(generation)) {
+        qCWarning(lcDictationRecording, "Transcription of a take cut short failed: %s",
+                  qUtf8Printable(describeException(failure)));
+        showWordless(*audioURL, RecordingFailure::microphoneWentAway(secondsHeard), secondsHeard,
+                     std::nullopt);
+        co_return;
+    }
     QCoro::Task<> failing = failTranscription(failure, generation, audioURL, stop);
     co_await std::move(failing);
+}
+
+void DictationRecording::showWordless(const fs::path& audioURL, const RecordingFailure& failure,
+                                      double duration, const std::optional<QString>& language) {
+    recordRetryableFailedTranscription(audioURL, failure, duration, language);
+    listener_.processingStage(std::nullopt);
+    show(RecordingState::error(failure));
+    cleanupAudioFile(audioURL);
+    ports_.forgetOutputTarget();
+    // Silent, and shown until the user dismisses it or starts again.
 }
 
 QCoro::Task<> DictationRecording::failTranscription(std::exception_ptr error, quint64 generation,

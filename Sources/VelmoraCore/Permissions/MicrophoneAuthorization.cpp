@@ -9,8 +9,9 @@ PermissionStatus permissionStatus(MicrophoneAuthorization authorization) {
     case MicrophoneAuthorization::denied:
         return PermissionStatus::denied;
     case MicrophoneAuthorization::restricted:
-    case MicrophoneAuthorization::noSoundServer:
         return PermissionStatus::restricted;
+    case MicrophoneAuthorization::noSoundServer:
+        return PermissionStatus::soundServerMissing;
     case MicrophoneAuthorization::notDetermined:
         return PermissionStatus::notDetermined;
     }

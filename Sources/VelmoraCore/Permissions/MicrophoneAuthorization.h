@@ -22,9 +22,8 @@ enum class MicrophoneAuthorization {
 inline const QString soundServerNotRunningMessage = QStringLiteral(
     "The sound server is not running (PulseAudio or PipeWire): start it, then try again");
 
-// authorized is granted, the others keep their name; without a sound server
-// the microphone cannot be used, which reads restricted; a value outside the
-// five reads not determined.
+// authorized is granted, noSoundServer is soundServerMissing, the others
+// keep their name; a value outside the five reads not determined.
 PermissionStatus permissionStatus(MicrophoneAuthorization authorization);
 
 } // namespace velmora

@@ -12,6 +12,8 @@ QString caseName(PermissionStatus status) {
         return QStringLiteral("notDetermined");
     case PermissionStatus::restricted:
         return QStringLiteral("restricted");
+    case PermissionStatus::soundServerMissing:
+        return QStringLiteral("soundServerMissing");
     }
     Q_UNREACHABLE();
     return {};

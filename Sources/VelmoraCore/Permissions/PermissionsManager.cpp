@@ -261,6 +261,8 @@ std::optional<QString> PermissionsManager::checkRecordingReady() {
         return microphoneNotDeterminedMessage;
     case PermissionStatus::restricted:
         return microphoneRestrictedMessage;
+    case PermissionStatus::soundServerMissing:
+        return soundServerNotRunningMessage;
     }
     Q_UNREACHABLE();
     return std::nullopt;

@@ -73,11 +73,10 @@ public:
     PermissionStatus inputMonitoringStatus() const { return inputMonitoringStatus_; }
     PermissionStatus screenRecordingStatus() const { return screenRecordingStatus_; }
     // True when the last read of the microphone found no sound server: the
-    // microphone reads restricted then, though no permission is missing.
+    // microphone reads soundServerMissing then.
     bool isSoundServerMissing() const { return soundServerMissing_; }
-    // What a page shows for the microphone's restricted status instead of a
-    // permission's word: soundServerNotRunningMessage without a server, none
-    // otherwise.
+    // What a page shows for the microphone instead of a permission's word:
+    // soundServerNotRunningMessage without a server, none otherwise.
     std::optional<QString> microphoneRestrictionNote() const;
     // True only while a microphone request waits for its answer; polling
     // reads nothing meanwhile.

@@ -43,6 +43,7 @@ QString readinessStatus(const WorkspaceReadiness& readiness) {
         }
         return QStringLiteral("Download a voice quality profile");
     case ReadinessKind::engineSetupRequired:
+    case ReadinessKind::soundServerMissing:
         return readiness.headline;
     case ReadinessKind::installWarning:
         return QStringLiteral("Use the installed app");
@@ -98,6 +99,10 @@ QString compactStatus(const WorkspaceReadiness& readiness, CaptureActivity activ
 
 std::optional<QString> compactDetail(const WorkspaceReadiness& readiness,
                                      const QString& /*hotkeyDisplay*/) {
+    if (readiness.state.kind() == ReadinessKind::soundServerMissing) {
+        // The status is the whole sentence already.
+        return std::nullopt;
+    }
     if (readiness.state.kind() != ReadinessKind::ready) {
         return readiness.detail;
     }

@@ -138,6 +138,7 @@ TEST_F(PermissionsManagerTests, MicrophoneAnswersMapToStatusesAndUnknownAnswersR
         {MicrophoneAuthorization::authorized, granted},
         {MicrophoneAuthorization::denied, denied},
         {MicrophoneAuthorization::restricted, restricted},
+        {MicrophoneAuthorization::noSoundServer, soundServerMissing},
         {MicrophoneAuthorization::notDetermined, notDetermined},
         {static_cast<MicrophoneAuthorization>(42), notDetermined},
     };

@@ -38,6 +38,8 @@ const WorkspaceReadiness unstableInstall =
     readinessWith([](auto& inputs) { inputs.installContext = adHocSignedCopy; });
 const WorkspaceReadiness noMicrophone =
     readinessWith([](auto& inputs) { inputs.permissionSummary.microphoneStatus = denied; });
+const WorkspaceReadiness noSoundServer = readinessWith(
+    [](auto& inputs) { inputs.permissionSummary.microphoneStatus = soundServerMissing; });
 
 TEST(MenuBarPresentationSupportTests, TheRecordControlFollowsTheCapture) {
     const std::pair<CaptureActivity, MenuBarRecordControlPresentation> cases[] = {
@@ -76,6 +78,8 @@ TEST(MenuBarPresentationSupportTests, CompactStatusShowsTheCaptureOrElseTheReadi
         {"model", modelMissing, idle, "Download a voice quality profile"},
         {"install", unstableInstall, idle, "Use the installed app"},
         {"microphone", noMicrophone, idle, "Needs microphone access"},
+        {"sound server", noSoundServer, complete,
+         "The sound server is not running (PulseAudio or PipeWire): start it, then try again"},
         {"paused ignores readiness", storeBroken, paused, "Paused"},
         {"recording", noMicrophone, recording, "Recording"},
         {"starting", fullyReady, starting, "Starting…"},
@@ -101,6 +105,8 @@ TEST(MenuBarPresentationSupportTests, CompactDetailExplainsAnythingShortOfFullyR
                   readiness.detail);
         EXPECT_EQ(MenuBarPresentationSupport::compactDetail(readiness, "F5"), readiness.detail);
     }
+    // The status is the sound server's whole sentence; no detail repeats it.
+    EXPECT_EQ(MenuBarPresentationSupport::compactDetail(noSoundServer, "F5"), std::nullopt);
 }
 
 TEST(MenuBarPresentationSupportTests, PopoverMakesRoomForTheBannerAndTheLastTranscription) {

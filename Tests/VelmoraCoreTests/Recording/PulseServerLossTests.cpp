@@ -150,5 +150,38 @@ TEST_F(PulseServerLossTest, AServerKilledMidTakeEndsTheCaptureAndKeepsWhatItHear
     EXPECT_GT(test::rootMeanSquare(kept.samples), 0.01F);
 }
 
+// Frozen in the middle of a take (SIGSTOP): the stream stays but nothing
+// arrives. The capture ends on its own as at the server's death, with what
+// was heard up to the freeze, and the microphone reads as having no server
+// though its last answer was an open source.
+TEST_F(PulseServerLossTest, AServerFrozenMidTakeEndsTheCaptureAndReadsAsMissing) {
+    const std::unique_ptr<PermissionsManager> permissions = makePermissions();
+    ASSERT_EQ(permissions->microphoneStatus(), PermissionStatus::granted);
+    manager_.setCaptureErrorCallback([this](const CaptureInterruption& interruption, quint64) {
+        interruptions_.push_back(interruption);
+    });
+    const quint64 generation = manager_.startCapture();
+    ASSERT_TRUE(runEventLoopUntil([&] { return streamed_ >= 8000; }, 30s));
+
+    server_.stop();
+    const std::size_t heardBeforeTheFreeze = streamed_;
+
+    ASSERT_TRUE(runEventLoopUntil([&] { return !interruptions_.empty(); }, 30s));
+    ASSERT_EQ(interruptions_.size(), 1U);
+    EXPECT_EQ(interruptions_[0].cause, CaptureInterruption::Cause::microphoneWentAway);
+    EXPECT_EQ(interruptions_[0].message, AudioCaptureManager::microphoneDisconnectedMessage);
+    EXPECT_FALSE(manager_.isCurrentCaptureGeneration(generation));
+    const test::Recording kept = test::readRecording(manager_.lastRecordingURL().value());
+    // Everything heard before the freeze, but for a block the listener may
+    // have had before the file did (a quarter second is far more).
+    EXPECT_GE(kept.samples.size() + 4000, heardBeforeTheFreeze);
+    EXPECT_GT(test::rootMeanSquare(kept.samples), 0.01F);
+
+    permissions->syncAll();
+    EXPECT_EQ(permissions->microphoneStatus(), PermissionStatus::soundServerMissing);
+    EXPECT_EQ(permissions->checkRecordingReady(), soundServerNotRunningMessage);
+    server_.resume();
+}
+
 } // namespace
 } // namespace velmora

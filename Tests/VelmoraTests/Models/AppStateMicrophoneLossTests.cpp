@@ -7,6 +7,7 @@
 #include "ScriptedTranscriptionEngine.h"
 #include "Support/EventLoopWait.h"
 #include "VelmoraCore/Contracts/Audio/AudioPCMBuffer.h"
+#include "VelmoraCore/Engines/TranscriptionError.h"
 #include "VelmoraCore/Library/Presentation/HistoryWorkspacePresentation.h"
 #include "VelmoraCore/Presentation/Home/MainWindowHomeStatistics.h"
 #include "VelmoraCore/Recording/AudioCaptureManager.h"
@@ -39,6 +40,12 @@ QCoro::Task<TranscriptionResult> breakDown() {
     co_return TranscriptionResult(QString(), std::nullopt, 0);
 }
 
+// What the local engines throw when a decode brings no text.
+QCoro::Task<TranscriptionResult> findNoSpeech() {
+    throw TranscriptionError::transcriptionFailed(QStringLiteral("No speech detected"));
+    co_return TranscriptionResult(QString(), std::nullopt, 0);
+}
+
 class AppStateMicrophoneLossTest : public testing::Test {
 protected:
     AppStateMicrophoneLossTest() {
@@ -48,7 +55,9 @@ protected:
         test::AppStateHarness::settle();
         state().engineChoice().transcriptionEngineOverride = [this] {
             return std::make_unique<test::ScriptedEngine>([this](fs::path, std::stop_token) {
-                return breaksDown_ ? breakDown() : answerText(heard_);
+                return findsNoSpeech_ ? findNoSpeech()
+                       : breaksDown_  ? breakDown()
+                                      : answerText(heard_);
             });
         };
     }
@@ -92,6 +101,7 @@ protected:
     test::AppStateHarness harness_;
     QString heard_ = QStringLiteral("hello world");
     bool breaksDown_ = false;
+    bool findsNoSpeech_ = false;
 };
 
 TEST_F(AppStateMicrophoneLossTest, ATakeCutShortSaysWhatItKeptAndDeliversItsTranscript) {
@@ -123,30 +133,51 @@ TEST_F(AppStateMicrophoneLossTest, ATakeCutShortSaysWhatItKeptAndDeliversItsTran
     EXPECT_EQ(state().interruptionNote(), std::nullopt);
 }
 
-// The engine heard no words in what was kept: the failure is the loss, not
-// "no speech", shown silently until the user acts, and the take stays in the
-// library with its audio for a retry.
+// The engine heard no words in what was kept, whether it answers an empty
+// text, throws its no-speech error or breaks down: the failure is the loss,
+// not "no speech" nor the engine's words, shown silently until the user
+// acts, and the take stays in the library with its audio for a retry.
 TEST_F(AppStateMicrophoneLossTest, ATakeCutShortWithoutWordsFailsAsTheLossNotAsSilence) {
-    heard_.clear();
-    ASSERT_NO_FATAL_FAILURE(start());
-    speakOneSecond();
+    struct Answer {
+        const char* name;
+        bool emptyText;
+        bool noSpeechError;
+        bool breakdown;
+    };
+    const Answer answers[] = {{"an empty text", true, false, false},
+                              {"the no-speech error", false, true, false},
+                              {"a breakdown", false, false, true}};
+    qsizetype takes = 0;
+    for (const Answer& answer : answers) {
+        SCOPED_TRACE(answer.name);
+        heard_ = answer.emptyText ? QString() : QStringLiteral("hello world");
+        findsNoSpeech_ = answer.noSpeechError;
+        breaksDown_ = answer.breakdown;
+        ASSERT_NO_FATAL_FAILURE(start());
+        speakOneSecond();
 
-    harness_.hardware->interrupt();
-    ASSERT_TRUE(settledAfterTheLoss());
+        harness_.hardware->interrupt();
+        ASSERT_TRUE(settledAfterTheLoss());
+        ++takes;
 
-    ASSERT_EQ(state().recordingState().stateCase(), Case::error);
-    EXPECT_EQ(*state().recordingState().failure(), RecordingFailure::microphoneWentAway(1.0));
-    EXPECT_EQ(state().recordingState().failure()->message(), lossNote);
-    EXPECT_EQ(state().interruptionNote(), lossNote);
-    const QList<TranscriptionRecord> records = harness_.storedRecords();
-    ASSERT_EQ(records.size(), 1);
-    EXPECT_TRUE(records[0].audioFileIdentifier.has_value());
+        ASSERT_EQ(state().recordingState().stateCase(), Case::error);
+        EXPECT_EQ(*state().recordingState().failure(), RecordingFailure::microphoneWentAway(1.0));
+        EXPECT_EQ(state().recordingState().failure()->message(), lossNote);
+        EXPECT_EQ(state().interruptionNote(), lossNote);
+        const QList<TranscriptionRecord> records = harness_.storedRecords();
+        ASSERT_EQ(records.size(), takes);
+        for (const TranscriptionRecord& record : records) {
+            EXPECT_TRUE(record.audioFileIdentifier.has_value());
+            EXPECT_EQ(record.revisionSummary, QStringLiteral("Transcription failed: ") + lossNote);
+        }
 
-    harness_.clock.advance(30s);
-    test::AppStateHarness::settle();
-    EXPECT_EQ(state().recordingState(),
-              RecordingState::error(RecordingFailure::microphoneWentAway(1.0)));
-    EXPECT_EQ(std::count(harness_.sounds.begin(), harness_.sounds.end(), SoundEffect::error), 0);
+        harness_.clock.advance(30s);
+        test::AppStateHarness::settle();
+        EXPECT_EQ(state().recordingState(),
+                  RecordingState::error(RecordingFailure::microphoneWentAway(1.0)));
+        EXPECT_EQ(std::count(harness_.sounds.begin(), harness_.sounds.end(), SoundEffect::error),
+                  0);
+    }
 }
 
 // A transcription that fails keeps the take for a retry with no length (the

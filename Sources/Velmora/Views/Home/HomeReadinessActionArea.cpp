@@ -84,6 +84,8 @@ QString explanationText(Kind state, bool damagedModel) {
     case Kind::engineSetupRequired:
         return QStringLiteral("Finish setting up the chosen speech engine in Setup › Speech "
                               "Engine, or choose a local model there.");
+    // The headline says it all.
+    case Kind::soundServerMissing:
     case Kind::ready:
         break;
     }
@@ -209,6 +211,7 @@ void HomeReadinessActionArea::rebuild(const Offer& offer) {
     case Kind::engineSetupRequired:
         buildEngineSetupButtons(content_);
         break;
+    case Kind::soundServerMissing:
     case Kind::ready:
         break;
     }

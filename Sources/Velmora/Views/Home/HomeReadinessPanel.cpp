@@ -87,6 +87,7 @@ QString HomeReadinessPanel::readinessSymbolName(WorkspaceReadiness::State::Kind 
     case Kind::installWarning:
         return QStringLiteral("shippingbox.circle.fill");
     case Kind::engineSetupRequired:
+    case Kind::soundServerMissing:
         return QStringLiteral("exclamationmark.triangle.fill");
     case Kind::ready:
         break;
@@ -100,6 +101,7 @@ void HomeReadinessPanel::setContent(const WorkspaceReadiness& readiness,
     icon_->setSymbol(readinessSymbolName(readiness.state.kind()), VLColor::primary());
     headline_->setText(readiness.headline);
     detail_->setText(readiness.detail);
+    detail_->setVisible(!readiness.detail.isEmpty());
     badge_->setPresentation(status);
     actionArea_->refresh(readiness);
     for (qsizetype index = 0; index < cards_.size() && index < items.size(); ++index) {

@@ -95,6 +95,9 @@ MenuBarActionArea MenuBarActionArea::make(const WorkspaceReadiness& readiness,
     case WorkspaceReadiness::State::Kind::engineSetupRequired:
         area.buttons = {{QStringLiteral("Settings"), Action::openSettings, true}};
         break;
+    case WorkspaceReadiness::State::Kind::soundServerMissing:
+        // Only starting the sound server helps, which no button here does.
+        break;
     }
     return area;
 }

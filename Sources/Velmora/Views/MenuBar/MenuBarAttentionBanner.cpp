@@ -60,6 +60,9 @@ MenuBarAttentionBanner::MenuBarAttentionBanner(QWidget* parent)
     , actions_(new QWidget(this)) {
     setObjectName(QStringLiteral("attentionBanner"));
     status_->setObjectName(QStringLiteral("attentionStatus"));
+    // A status may be a whole sentence (the missing sound server's): it
+    // wraps within the popover's width.
+    status_->setWordWrap(true);
     actions_->setObjectName(QStringLiteral("actionArea"));
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(VLSpacing::small, VLSpacing::small, VLSpacing::small,
@@ -80,6 +83,7 @@ QString MenuBarAttentionBanner::symbolName(Kind kind) {
     case Kind::installWarning:
         return QStringLiteral("shippingbox");
     case Kind::engineSetupRequired:
+    case Kind::soundServerMissing:
         return QStringLiteral("exclamationmark.triangle");
     case Kind::missingPermissions:
         return QStringLiteral("hand.raised");

@@ -50,6 +50,7 @@ QString verificationLabel(const FooterInputs& inputs) {
 QString permissionsLabel(PermissionStatus microphone) {
     switch (microphone) {
     case PermissionStatus::granted:
+    case PermissionStatus::soundServerMissing:
         return QStringLiteral("Continue");
     case PermissionStatus::notDetermined:
         return QStringLiteral("Allow microphone");

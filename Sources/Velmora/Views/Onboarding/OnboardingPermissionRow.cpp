@@ -14,6 +14,7 @@
 #include "Velmora/Views/Onboarding/OnboardingBadge.h"
 #include "Velmora/Views/Onboarding/OnboardingCard.h"
 #include "Velmora/Views/Onboarding/OnboardingSymbolCircle.h"
+#include "VelmoraCore/Permissions/MicrophoneAuthorization.h"
 
 #include <QHBoxLayout>
 #include <QPushButton>
@@ -89,6 +90,9 @@ bool OnboardingPermissionRow::isUnavailable() const {
 std::optional<QString> OnboardingPermissionRow::hintText() const {
     if (isUnavailable()) {
         return unavailableNote_;
+    }
+    if (status_ == PermissionStatus::soundServerMissing) {
+        return restrictionNote_.value_or(soundServerNotRunningMessage);
     }
     if (status_ == PermissionStatus::restricted && restrictionNote_) {
         return restrictionNote_;
@@ -193,6 +197,14 @@ QWidget* OnboardingPermissionRow::makeAccessory() {
         accessory->setObjectName(QStringLiteral("permissionRestricted"));
         accessory->setVisible(!restrictionNote_);
         break;
+    case PermissionStatus::soundServerMissing: {
+        // The hint names the sound server; no control could help.
+        auto* none = new QWidget(card);
+        none->setObjectName(QStringLiteral("permissionRestricted"));
+        none->hide();
+        accessory = none;
+        break;
+    }
     }
     accessory->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     return accessory;

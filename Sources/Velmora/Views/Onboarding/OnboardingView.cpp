@@ -511,6 +511,9 @@ void OnboardingView::handlePermissionsStepAction() {
     PermissionsManager& permissions = *environment_.permissions;
     switch (permissions.microphoneStatus()) {
     case PermissionStatus::granted:
+    // No permission would bring the sound server back; the next step names
+    // it.
+    case PermissionStatus::soundServerMissing:
         advanceToStep(microphoneStepIndex);
         return;
     case PermissionStatus::notDetermined:

@@ -7,6 +7,7 @@
 #include "Velmora/Design/VLStyleSheet.h"
 #include "Velmora/Design/VLSymbolLabel.h"
 #include "Velmora/Design/VLTypeSize.h"
+#include "VelmoraCore/Permissions/MicrophoneAuthorization.h"
 
 #include <QHBoxLayout>
 #include <QPushButton>
@@ -57,7 +58,8 @@ void PermissionRow::setRestrictionNote(std::optional<QString> note) {
         return;
     }
     restrictionNote_ = std::move(note);
-    if (status_ == PermissionStatus::restricted) {
+    if (status_ == PermissionStatus::restricted ||
+        status_ == PermissionStatus::soundServerMissing) {
         replaceStatusElement();
     }
 }
@@ -101,6 +103,9 @@ QWidget* PermissionRow::makeStatusElement() {
         open->setObjectName(QStringLiteral("permissionOpenSettingsButton"));
         return open;
     }
+    case PermissionStatus::soundServerMissing:
+        return makeNote(restrictionNote_.value_or(soundServerNotRunningMessage), true,
+                        "permissionRestricted");
     case PermissionStatus::restricted:
         break;
     }

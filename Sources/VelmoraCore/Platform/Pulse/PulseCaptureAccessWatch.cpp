@@ -46,6 +46,23 @@ std::optional<PulseCaptureAccessProbe::Outcome> PulseCaptureAccessWatch::connect
     return std::nullopt;
 }
 
+std::optional<PulseCaptureAccessProbe::Outcome> PulseCaptureAccessWatch::confirmAnswering() {
+    if (!microphone_ && !monitorSource_) {
+        return std::nullopt;
+    }
+    const SteadyClock::time_point started = SteadyClock::now();
+    try {
+        static_cast<void>(monitor_->connection()->defaultSourceName());
+        return std::nullopt;
+    } catch (const PlatformError& error) {
+        noteFailure(started);
+        monitor_.reset();
+        microphone_.reset();
+        monitorSource_.reset();
+        return PulseCaptureAccessProbe::outcomeOfError(error.code());
+    }
+}
+
 void PulseCaptureAccessWatch::forgetAnswersAfterAChange() {
     if (changed_->exchange(false)) {
         microphone_.reset();
@@ -58,6 +75,9 @@ PulseCaptureAccessProbe::Outcome PulseCaptureAccessWatch::defaultSourceOutcome()
         return *failure;
     }
     forgetAnswersAfterAChange();
+    if (const auto failure = confirmAnswering()) {
+        return *failure;
+    }
     if (microphone_) {
         return *microphone_;
     }
@@ -77,6 +97,9 @@ bool PulseCaptureAccessWatch::hasMonitorSource() {
         return false;
     }
     forgetAnswersAfterAChange();
+    if (confirmAnswering()) {
+        return false;
+    }
     if (!monitorSource_) {
         const SteadyClock::time_point started = SteadyClock::now();
         monitorSource_ = PulseCaptureAccessProbe::hasMonitorSource(*monitor_->connection());

@@ -19,6 +19,9 @@ class PulseHardwareMonitor;
 // - the microphone is opened again only after such a change, or while the
 //   last attempt did not open it;
 // - the sources are listed again only after such a change.
+// A kept answer stands only once the server has answered one small question
+// (its default source's name): a frozen server tells of no change and keeps
+// the connection, so without it the last answer would stand for ever.
 // A connection the server dropped is noticed at the next question and made
 // anew; while there is no server every question tries to connect once. A
 // server that let a wait run out (it froze) is not asked again for
@@ -43,6 +46,9 @@ private:
     // Nothing when connected; otherwise how the failed connection reads.
     std::optional<PulseCaptureAccessProbe::Outcome> connect();
     void forgetAnswersAfterAChange();
+    // Nothing when no answer is kept or the server still answers; otherwise
+    // how the silence reads, the connection dropped.
+    std::optional<PulseCaptureAccessProbe::Outcome> confirmAnswering();
     // Notes a question that failed after `started`: one that waited the
     // whole reply limit found the server silent.
     void noteFailure(std::chrono::steady_clock::time_point started);

@@ -3,6 +3,8 @@
 #include "PulseHandles.h"
 #include "PulseReplyWait.h"
 
+#include <pulse/rtclock.h>
+
 namespace velmora {
 
 struct PulseCaptureStream::State {
@@ -10,12 +12,18 @@ struct PulseCaptureStream::State {
     PulseCaptureFormat format;
     SamplesHandler handler;
     pa_threaded_mainloop* mainLoop = nullptr;
+    pa_context* context = nullptr;
     pa_stream* stream = nullptr;
     InterruptionHandler interruptionHandler{};
     // Set once the stream records; an interruption is reported at most once
     // per start. Both are touched under the main-loop lock only.
     bool isRecording = false;
     bool wasInterrupted = false;
+    // Deliveries so far, and as many as the last stall check saw; under the
+    // main-loop lock too.
+    std::uint64_t deliveries = 0;
+    std::uint64_t deliveriesAtLastCheck = 0;
+    pa_time_event* stallCheck = nullptr;
 
     void reportInterruption() {
         if (!isRecording || wasInterrupted || !interruptionHandler) {
@@ -54,7 +62,9 @@ void clearStreamCallbacks(pa_stream* stream) {
 }
 
 void deliverSamples(pa_stream* stream, size_t /*length*/, void* userData) {
-    const auto* handler = static_cast<const PulseCaptureStream::SamplesHandler*>(userData);
+    auto* state = static_cast<PulseCaptureStream::State*>(userData);
+    ++state->deliveries;
+    const PulseCaptureStream::SamplesHandler* handler = &state->handler;
     const void* data = nullptr;
     size_t bytes = 0;
     while (pa_stream_readable_size(stream) > 0) {
@@ -73,6 +83,25 @@ void deliverSamples(pa_stream* stream, size_t /*length*/, void* userData) {
         }
         pa_stream_drop(stream);
     }
+}
+
+pa_usec_t microseconds(std::chrono::milliseconds duration) {
+    return static_cast<pa_usec_t>(
+        std::chrono::duration_cast<std::chrono::microseconds>(duration).count());
+}
+
+// A frozen server keeps the stream but sends nothing: a whole check period
+// without a delivery ends the recording as the server's loss does.
+void checkForStall(pa_mainloop_api* /*api*/, pa_time_event* event, const struct timeval* /*time*/,
+                   void* userData) {
+    auto* state = static_cast<PulseCaptureStream::State*>(userData);
+    if (state->deliveries == state->deliveriesAtLastCheck) {
+        state->reportInterruption();
+        return;
+    }
+    state->deliveriesAtLastCheck = state->deliveries;
+    pa_context_rttime_restart(state->context, event,
+                              pa_rtclock_now() + microseconds(PulseCaptureStream::stallLimit));
 }
 
 // PA_OK once the stream records, else why it does not. The caller holds the
@@ -98,7 +127,8 @@ PulseCaptureStream::PulseCaptureStream(std::shared_ptr<PulseConnection> connecti
     , state_(std::make_unique<State>(State{.sourceName = std::move(sourceName),
                                            .format = format,
                                            .handler = std::move(handler),
-                                           .mainLoop = connection_->handles().mainLoop})) {}
+                                           .mainLoop = connection_->handles().mainLoop,
+                                           .context = connection_->handles().context})) {}
 
 PulseCaptureStream::~PulseCaptureStream() {
     stop();
@@ -120,7 +150,7 @@ void PulseCaptureStream::start() {
     state_->isRecording = false;
     state_->wasInterrupted = false;
     pa_stream_set_state_callback(stream, handleStreamStateChange, state_.get());
-    pa_stream_set_read_callback(stream, deliverSamples, &state_->handler);
+    pa_stream_set_read_callback(stream, deliverSamples, state_.get());
 
     // Small fragments keep level meters responsive: about 20 ms per delivery.
     const uint32_t fragmentBytes = static_cast<uint32_t>(pa_usec_to_bytes(20'000, &spec));
@@ -146,6 +176,9 @@ void PulseCaptureStream::start() {
     pa_stream_set_suspended_callback(stream, handleStreamSuspended, state_.get());
     state_->isRecording = true;
     state_->stream = stream;
+    state_->deliveriesAtLastCheck = state_->deliveries;
+    state_->stallCheck = pa_context_rttime_new(
+        handles.context, pa_rtclock_now() + microseconds(stallLimit), checkForStall, state_.get());
 }
 
 void PulseCaptureStream::stop() {
@@ -153,6 +186,10 @@ void PulseCaptureStream::stop() {
         return;
     }
     const PulseLock lock(state_->mainLoop);
+    if (state_->stallCheck != nullptr) {
+        pa_threaded_mainloop_get_api(state_->mainLoop)->time_free(state_->stallCheck);
+        state_->stallCheck = nullptr;
+    }
     clearStreamCallbacks(state_->stream);
     state_->isRecording = false;
     pa_stream_disconnect(state_->stream);

@@ -2,6 +2,7 @@
 
 #include <QString>
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -33,10 +34,17 @@ public:
     PulseCaptureStream(const PulseCaptureStream&) = delete;
     PulseCaptureStream& operator=(const PulseCaptureStream&) = delete;
 
+    // How long a recording stream may go without samples before it counts
+    // as lost: a frozen server keeps the stream but sends nothing. A hundred
+    // times the 20 ms between deliveries, so that a busy machine's late
+    // delivery never ends a take.
+    static constexpr std::chrono::milliseconds stallLimit{2000};
+
     // Called on the sound server's thread, at most once per start, when the
     // recording ends or goes astray without stop(): the server dropped the
-    // stream (its source was removed), moved it to another source, or
-    // suspended its source. Set before start().
+    // stream (its source was removed), moved it to another source,
+    // suspended its source, or sent no samples for stallLimit. Set before
+    // start().
     void setInterruptionHandler(InterruptionHandler handler);
 
     // Connects the stream and waits until it records. Throws PlatformError

@@ -2,6 +2,7 @@
 
 #include "VelmoraCore/Enhancement/Modes/BuiltInModes.h"
 #include "VelmoraCore/Enhancement/Translation/TranslationLanguageCatalog.h"
+#include "VelmoraCore/Permissions/MicrophoneAuthorization.h"
 
 #include <QStringList>
 
@@ -88,9 +89,13 @@ readinessItems(const PermissionSummary& permissionSummary, const QString& hotkey
     const bool microphone = isGranted(permissionSummary.microphoneStatus);
     const bool paste = isGranted(permissionSummary.accessibilityStatus);
     const bool hotkey = isGranted(permissionSummary.inputMonitoringStatus);
+    const bool soundServerMissing =
+        permissionSummary.microphoneStatus == PermissionStatus::soundServerMissing;
     return {
         {QStringLiteral("Microphone"),
-         microphone ? QStringLiteral("Allowed") : QStringLiteral("Needs access"),
+         microphone           ? QStringLiteral("Allowed")
+         : soundServerMissing ? soundServerNotRunningMessage
+                              : QStringLiteral("Needs access"),
          QStringLiteral("mic.fill"), grantedTone(microphone)},
         {QStringLiteral("Paste"),
          paste ? QStringLiteral("Ready") : QStringLiteral("Clipboard only"),

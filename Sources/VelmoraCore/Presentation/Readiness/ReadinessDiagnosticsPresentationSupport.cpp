@@ -1,6 +1,7 @@
 #include "ReadinessDiagnosticsPresentationSupport.h"
 
 #include "VelmoraCore/AppProfile/AppBranding.h"
+#include "VelmoraCore/Permissions/MicrophoneAuthorization.h"
 #include "VelmoraCore/Support/DataManagementSupport.h"
 
 #include <algorithm>
@@ -50,6 +51,11 @@ ReadinessDiagnosticItem microphoneItem(const PermissionSummary& permissions) {
                 Tone::ready,
                 std::nullopt,
                 std::nullopt};
+    }
+    if (permissions.microphoneStatus == PermissionStatus::soundServerMissing) {
+        // No permission is missing, so there is nothing to fix here.
+        return {title,        QString(),   soundServerNotRunningMessage, icon, Tone::attention,
+                std::nullopt, std::nullopt};
     }
     return {title,
             QStringLiteral("Needs access"),

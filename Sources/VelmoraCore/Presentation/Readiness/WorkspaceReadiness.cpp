@@ -1,6 +1,7 @@
 #include "WorkspaceReadiness.h"
 
 #include "VelmoraCore/AppProfile/AppBranding.h"
+#include "VelmoraCore/Permissions/MicrophoneAuthorization.h"
 #include "VelmoraCore/Permissions/PermissionExperienceCopy.h"
 
 namespace velmora {
@@ -39,6 +40,9 @@ WorkspaceReadiness WorkspaceReadiness::evaluate(const Inputs& inputs) {
         return make(State::persistenceRecovery(),
                     QStringLiteral("Repair saved Library before relying on it"),
                     *inputs.persistenceIssue, true);
+    }
+    if (inputs.permissionSummary.microphoneStatus == PermissionStatus::soundServerMissing) {
+        return make(State::soundServerMissing(), soundServerNotRunningMessage, QString(), true);
     }
     if (!missingRequired.isEmpty()) {
         return make(State::missingPermissions(missingRequired),

@@ -27,6 +27,9 @@ struct WorkspaceReadiness {
             installWarning,
             // A cloud engine without its key, or the hosted one signed out.
             engineSetupRequired,
+            // No sound server answers: nothing records, though no
+            // permission is missing.
+            soundServerMissing,
         };
 
         static State missingPermissions(QStringList missingRequiredPermissions) {
@@ -37,6 +40,7 @@ struct WorkspaceReadiness {
         static State localModelRequired() { return State(Kind::localModelRequired, {}); }
         static State installWarning() { return State(Kind::installWarning, {}); }
         static State engineSetupRequired() { return State(Kind::engineSetupRequired, {}); }
+        static State soundServerMissing() { return State(Kind::soundServerMissing, {}); }
 
         Kind kind() const { return kind_; }
         // The missing required permissions of missingPermissions; empty for
@@ -80,7 +84,8 @@ struct WorkspaceReadiness {
     // The chosen engine's verdict, when the inputs gave one.
     std::optional<DictationEngineReadiness> engine = std::nullopt;
 
-    // The first that applies: a library store in need of repair, a missing
+    // The first that applies: a library store in need of repair, no sound
+    // server (its own sentence as the headline, no detail), a missing
     // microphone, a local engine without its model, an install whose
     // permissions may reset, then ready (with or without optional upgrades).
     static WorkspaceReadiness evaluate(const Inputs& inputs);

@@ -158,6 +158,23 @@ TEST(ReadinessDiagnosticsPresentationSupportTests, MissingPermissionsEachOfferAF
             "cursorarrow.rays", Tone::attention, "Fix", Destination::accessibilityPermission()}));
 }
 
+TEST(ReadinessDiagnosticsPresentationSupportTests, WithoutASoundServerNothingOffersAPermission) {
+    SummaryInputs inputs = healthyInputs();
+    inputs.permissionSummary.microphoneStatus = soundServerMissing;
+    inputs.readiness = readiness(inputs.permissionSummary);
+    const ReadinessDiagnosticsSummary summary =
+        ReadinessDiagnosticsPresentationSupport::summary(inputs);
+
+    const QString sentence = QStringLiteral(
+        "The sound server is not running (PulseAudio or PipeWire): start it, then try again");
+    EXPECT_EQ(summary.headline, sentence);
+    EXPECT_EQ(summary.tone, Tone::attention);
+    EXPECT_EQ(itemTitled(summary, "Microphone"),
+              (ReadinessDiagnosticItem{"Microphone", QString(), sentence, "mic.fill",
+                                       Tone::attention, std::nullopt, std::nullopt}));
+    EXPECT_EQ(summary.attentionCount, 1);
+}
+
 TEST(ReadinessDiagnosticsPresentationSupportTests, TheHeadlineToneAndTheCountAreIndependent) {
     SummaryInputs inputs = healthyInputs();
     inputs.readiness.needsAttention = true;

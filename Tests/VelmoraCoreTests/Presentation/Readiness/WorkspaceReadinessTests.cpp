@@ -92,6 +92,14 @@ TEST(WorkspaceReadinessTests, TheFirstRuleThatAppliesDecides) {
              inputs.persistenceIssue = " \n\t ";
          }),
          Kind::missingPermissions, "Allow microphone to start recording"},
+        // No permission is missing: the sound server is named, before the
+        // model and the install, after the store.
+        {"no sound server before everything but the store", with([&](auto& inputs) {
+             everythingWrong(inputs);
+             inputs.permissionSummary.microphoneStatus = soundServerMissing;
+         }),
+         Kind::soundServerMissing,
+         "The sound server is not running (PulseAudio or PipeWire): start it, then try again"},
         {"missing model before unstable install", with([](auto& inputs) {
              inputs.hasUsableLocalModel = false;
              inputs.installContext = adHocSignedCopy;
@@ -137,6 +145,13 @@ TEST(WorkspaceReadinessTests, EachBlockerExplainsItself) {
     EXPECT_EQ(microphone.detail,
               PermissionExperienceCopy::microphoneBlockingSummary({"Paste Access"}));
     EXPECT_EQ(microphone.recommendedPermissions, QStringList({"Paste Access"}));
+
+    // The headline is the whole sentence; nothing repeats it.
+    inputs.permissionSummary.microphoneStatus = soundServerMissing;
+    const WorkspaceReadiness soundServer = WorkspaceReadiness::evaluate(inputs);
+    EXPECT_EQ(soundServer.state, WorkspaceReadiness::State::soundServerMissing());
+    EXPECT_TRUE(soundServer.detail.isEmpty());
+    EXPECT_EQ(soundServer.recommendedPermissions, QStringList({"Paste Access"}));
 
     inputs = readyInputs();
     inputs.hasUsableLocalModel = false;

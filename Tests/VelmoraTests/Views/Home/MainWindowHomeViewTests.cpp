@@ -214,6 +214,39 @@ TEST_F(MainWindowHomeViewTest, MissingPermissionsOfferTheirFixes) {
               QStringLiteral("Start here. Add keyboard access for the global hotkey."));
 }
 
+TEST_F(MainWindowHomeViewTest, WithoutASoundServerTheHomeNamesItAndOffersNoPermission) {
+    const QString sentence = QStringLiteral(
+        "The sound server is not running (PulseAudio or PipeWire): start it, then try again");
+    MainWindowHomeView& home = show(environment());
+    HomeReadinessPanel& panel = home.readinessPanel();
+    setPermissions(MicrophoneAuthorization::noSoundServer, true, true);
+    ASSERT_TRUE(panel.isVisibleTo(&home));
+    EXPECT_FALSE(home.recordButton().isVisibleTo(&home));
+    const auto* headline = panel.findChild<QLabel*>(QStringLiteral("readinessHeadline"));
+    const auto* detail = panel.findChild<QLabel*>(QStringLiteral("readinessDetail"));
+    ASSERT_NE(headline, nullptr);
+    ASSERT_NE(detail, nullptr);
+    EXPECT_EQ(headline->text(), sentence);
+    EXPECT_FALSE(detail->isVisibleTo(&home));
+    EXPECT_TRUE(buttonTexts(panel.actionArea()).isEmpty());
+    EXPECT_TRUE(panel.actionArea().explanation().isEmpty());
+    EXPECT_EQ(panel.statusCards().front()->accessibleName(),
+              QStringLiteral("Microphone: ") + sentence);
+    EXPECT_TRUE(saveHome(home, QStringLiteral("home-no-sound-server")));
+
+    // Missing paste and keyboard access add no button either: the sound
+    // server comes first.
+    setPermissions(MicrophoneAuthorization::noSoundServer, false, false);
+    EXPECT_EQ(headline->text(), sentence);
+    EXPECT_TRUE(buttonTexts(panel.actionArea()).isEmpty());
+
+    // The server back, the home is ready again.
+    setPermissions(MicrophoneAuthorization::authorized, true, true);
+    EXPECT_TRUE(home.recordButton().isVisibleTo(&home));
+    EXPECT_FALSE(panel.isVisibleTo(&home));
+    EXPECT_EQ(system->microphoneRequests, 0);
+}
+
 TEST_F(MainWindowHomeViewTest, BalancedProfileDownloadsWithProgressAndFailsQuietly) {
     state.setSelectedBackend(TranscriptionBackend::whisperLocal);
     const QString download = QStringLiteral("Download Balanced");

@@ -35,6 +35,9 @@ WorkspaceReadiness readiness(Kind kind, QStringList recommended = {}) {
     case Kind::engineSetupRequired:
         result.state = WorkspaceReadiness::State::engineSetupRequired();
         break;
+    case Kind::soundServerMissing:
+        result.state = WorkspaceReadiness::State::soundServerMissing();
+        break;
     }
     result.recommendedPermissions = std::move(recommended);
     result.needsAttention = kind != Kind::ready || !result.recommendedPermissions.isEmpty();
@@ -129,6 +132,12 @@ TEST(MenuBarActionAreaTest, EachReadinessStateHasItsOwnFixes) {
     ASSERT_TRUE(downloading.download.has_value());
     EXPECT_EQ(downloading.download->fraction, 0.25);
     EXPECT_EQ(downloading.download->caption, QStringLiteral("Downloading Balanced..."));
+
+    // Without a sound server no permission would help, not even with the
+    // others missing.
+    EXPECT_TRUE(area(readiness(Kind::soundServerMissing, {"Paste Access"}),
+                     {soundServerMissing, denied, denied})
+                    .buttons.isEmpty());
 }
 
 } // namespace

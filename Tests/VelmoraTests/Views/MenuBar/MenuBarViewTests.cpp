@@ -448,6 +448,22 @@ TEST_F(MenuBarViewTest, TheBannerNamesWhatNeedsAttentionAndOffersItsFixes) {
     EXPECT_FALSE(shows("attentionBanner"));
 }
 
+TEST_F(MenuBarViewTest, WithoutASoundServerTheBannerNamesItAndOffersNoPermission) {
+    open();
+    system_->microphone = MicrophoneAuthorization::noSoundServer;
+    permissions_->syncAll();
+    ASSERT_TRUE(shows("attentionBanner"));
+    EXPECT_EQ(bannerStatus(), QStringLiteral("The sound server is not running (PulseAudio or "
+                                             "PipeWire): start it, then try again"));
+    EXPECT_TRUE(actionTitles().isEmpty());
+    EXPECT_EQ(find<QPushButton>("allowMicrophoneButton"), nullptr);
+    screenshot("menu-bar-banner-no-sound-server");
+
+    system_->microphone = MicrophoneAuthorization::authorized;
+    permissions_->syncAll();
+    EXPECT_FALSE(shows("attentionBanner"));
+}
+
 TEST_F(MenuBarViewTest, OptionalUpgradesOfferEveryPermissionNotGrantedAndFollowTheAnswers) {
     open();
     system_->accessibility = false;

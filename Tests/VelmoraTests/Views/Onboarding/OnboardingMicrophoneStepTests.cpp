@@ -215,7 +215,7 @@ TEST_F(OnboardingMicrophoneStepTest, EveryStatusButGrantedNeedsAttentionAndNoDev
         {MicrophoneAuthorization::denied, "denied", needsAttention},
         {MicrophoneAuthorization::notDetermined, "not determined", needsAttention},
         {MicrophoneAuthorization::restricted, "restricted", needsAttention},
-        // The same restricted status, but no permission is missing.
+        // No permission is missing: the sound server is named.
         {MicrophoneAuthorization::noSoundServer, "no sound server", soundServerNotRunningMessage},
         {MicrophoneAuthorization::restricted, "restricted again", needsAttention},
     };

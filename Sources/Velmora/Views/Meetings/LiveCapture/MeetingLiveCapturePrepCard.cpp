@@ -20,6 +20,7 @@
 #include "VelmoraCore/Meetings/Presentation/MeetingFirstValuePlan.h"
 #include "VelmoraCore/Meetings/Presentation/MeetingWorkspaceCopy.h"
 #include "VelmoraCore/Meetings/Store/MeetingCaptureStore.h"
+#include "VelmoraCore/Permissions/MicrophoneAuthorization.h"
 #include "VelmoraCore/Permissions/PermissionsManager.h"
 #include "VelmoraCore/Presentation/MeetingCaptureReadiness.h"
 #include "VelmoraCore/Presentation/MeetingTestCaptureOutcome.h"
@@ -42,6 +43,8 @@ MeetingLiveCapturePrepCard::permissionStatusPresentation(PermissionStatus status
         return {QStringLiteral("Not requested"), MeetingsWorkspaceTone::accent};
     case PermissionStatus::restricted:
         return {QStringLiteral("Restricted"), MeetingsWorkspaceTone::warning};
+    case PermissionStatus::soundServerMissing:
+        return {soundServerNotRunningMessage, MeetingsWorkspaceTone::warning};
     }
     Q_UNREACHABLE();
     return {};
@@ -205,7 +208,9 @@ void MeetingLiveCapturePrepCard::refresh() {
     }
     engineSettingsButton_->setVisible(readiness.engine.has_value());
     testCaptureButton_->setEnabled(session_.canStart());
-    microphoneButton_->setVisible(microphone != PermissionStatus::granted);
+    // No permission brings a sound server back.
+    microphoneButton_->setVisible(microphone != PermissionStatus::granted &&
+                                  microphone != PermissionStatus::soundServerMissing);
     microphoneButton_->setText(microphone == PermissionStatus::notDetermined
                                    ? QStringLiteral("Allow microphone")
                                    : QStringLiteral("Microphone settings"));

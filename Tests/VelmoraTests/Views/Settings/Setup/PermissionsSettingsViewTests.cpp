@@ -247,9 +247,8 @@ TEST_F(PermissionsSettingsViewTest, ADisplayWithoutXTestSaysSoAndOffersNoButtonT
               QStringLiteral("permissionGranted"));
 }
 
-// Without a sound server the microphone reads restricted, but the row names
-// the server, not a permission, and offers no button; a real restriction
-// keeps its word.
+// Without a sound server the row names the server, not a permission, and
+// offers no button; a real restriction keeps its word.
 TEST_F(PermissionsSettingsViewTest, TheMicrophoneRowNamesAMissingSoundServer) {
     const auto view = make(buildCopy());
     const auto shown = [&] {
@@ -259,17 +258,20 @@ TEST_F(PermissionsSettingsViewTest, TheMicrophoneRowNamesAMissingSoundServer) {
         const char* name;
         MicrophoneAuthorization answer;
         QString shown;
+        PermissionStatus status;
     } cases[] = {
-        {"no sound server", MicrophoneAuthorization::noSoundServer, soundServerNotRunningMessage},
-        {"restricted", MicrophoneAuthorization::restricted, PermissionRow::restrictedText},
+        {"no sound server", MicrophoneAuthorization::noSoundServer, soundServerNotRunningMessage,
+         PermissionStatus::soundServerMissing},
+        {"restricted", MicrophoneAuthorization::restricted, PermissionRow::restrictedText,
+         PermissionStatus::restricted},
         {"no sound server again", MicrophoneAuthorization::noSoundServer,
-         soundServerNotRunningMessage},
+         soundServerNotRunningMessage, PermissionStatus::soundServerMissing},
     };
     for (const auto& testCase : cases) {
         SCOPED_TRACE(testCase.name);
         system->microphone = testCase.answer;
         permissions->syncAll();
-        EXPECT_EQ(view->microphoneRow().status(), PermissionStatus::restricted);
+        EXPECT_EQ(view->microphoneRow().status(), testCase.status);
         EXPECT_EQ(view->microphoneRow().statusElement().objectName(),
                   QStringLiteral("permissionRestricted"));
         EXPECT_EQ(shown(), testCase.shown);
