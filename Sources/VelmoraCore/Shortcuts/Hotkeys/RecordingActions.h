@@ -26,8 +26,9 @@ public:
 
     // Discards the recording a held hotkey started, however long it ran.
     void cancelPushToTalk() { cancelRecording(true); }
-    // Ends the transcription under way without a result.
-    void cancelProcessing() { cancelRecording(true); }
+    // Ends the transcription under way without a result; a long take asks
+    // first, as it does while recording, so one key never loses it.
+    void cancelProcessing() { cancelRecording(false); }
 
     // Stops an active recording, cancels processing, or starts a recording.
     virtual void toggleRecording() {

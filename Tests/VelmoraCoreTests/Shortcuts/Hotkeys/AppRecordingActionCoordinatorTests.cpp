@@ -22,9 +22,7 @@ public:
     bool isProcessing() const override { return processing_; }
     void startRecording() override { calls_.append("start"); }
     void stopRecording() override { calls_.append("stop"); }
-    void cancelRecording(bool force) override {
-        calls_.append(force ? "cancelProcessing" : "cancel");
-    }
+    void cancelRecording(bool force) override { calls_.append(force ? "cancelForced" : "cancel"); }
 
 private:
     const bool& recording_;
@@ -52,6 +50,8 @@ protected:
     AppRecordingActionCoordinator coordinator_;
 };
 
+// While a take is transcribed the toggle cancels it the way Escape does: a
+// long take asks first.
 TEST_F(AppRecordingActionCoordinatorTest, ToggleStartsStopsOrCancelsProcessing) {
     coordinator_.toggle();
     recording_ = true;
@@ -60,7 +60,7 @@ TEST_F(AppRecordingActionCoordinatorTest, ToggleStartsStopsOrCancelsProcessing) 
     processing_ = true;
     coordinator_.toggle();
     EXPECT_EQ(calls_, (QStringList{"closePopover", "start", "closePopover", "stop", "closePopover",
-                                   "cancelProcessing"}));
+                                   "cancel"}));
 }
 
 TEST_F(AppRecordingActionCoordinatorTest, ShowsThePillOnceOnTheFirstStateAfterAStart) {

@@ -41,7 +41,7 @@ constexpr quint64 control = 0x40000;
 constexpr quint64 option = 0x80000;
 constexpr quint64 command = 0x100000;
 
-TranscriptionMode customMode(const QString& name) {
+TranscriptionMode shortcutCustomMode(const QString& name) {
     TranscriptionMode mode = BuiltInModes::voice();
     mode.id = QUuid::createUuid();
     mode.name = name;
@@ -385,7 +385,7 @@ TEST_F(ShortcutsSettingsViewTest, ClearingARecordingRowKeepsItRecording) {
 }
 
 TEST_F(ShortcutsSettingsViewTest, ModeRowsFollowTheModesAndTheirStore) {
-    const TranscriptionMode custom = customMode(QStringLiteral("Standup"));
+    const TranscriptionMode custom = shortcutCustomMode(QStringLiteral("Standup"));
     fixture.modeManager.addMode(custom);
     const auto page = fixture.makePage();
     page->show();
