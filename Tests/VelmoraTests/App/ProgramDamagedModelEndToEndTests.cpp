@@ -49,6 +49,7 @@
 
 #include <cmath>
 #include <numbers>
+#include <utility>
 
 namespace velmora {
 namespace programDamagedModelEndToEndTests {
@@ -109,10 +110,11 @@ protected:
         delegate->toggleRecording();
     }
 
-    // Part of the widget is within the window.
-    static bool inView(const QWidget& widget, const QWidget& window) {
-        const QRect shownRect(widget.mapTo(&window, QPoint()), widget.size());
-        return window.rect().intersects(shownRect);
+    // Wholly within the scroll area's viewport, not under what stands above
+    // it.
+    static bool inView(const QWidget& widget, const QScrollArea& area) {
+        const QWidget* viewport = area.viewport();
+        return viewport->rect().contains(QRect(widget.mapTo(viewport, QPoint()), widget.size()));
     }
 
     QWidget& mainWindow() const {
@@ -296,6 +298,21 @@ TEST_F(ProgramDamagedModelEndToEndTest, TheFailureReadsTheSameEverywhereAndLeads
     };
     ASSERT_NE(balancedCard(), nullptr);
     EXPECT_EQ(balancedCard()->statusSummary(), QStringLiteral("Small would not load"));
+    // As it reads on the smallest screen.
+    auto* setup = shown<SetupWorkspaceView>(window);
+    ASSERT_NE(setup, nullptr);
+    window.resize(800, 600);
+    ASSERT_TRUE(runEventLoopUntil([&] { return window.size() == QSize(800, 600); }));
+    settle();
+    setup->scrollArea().ensureWidgetVisible(&page->selectedProfileLabel());
+    setup->scrollArea().ensureWidgetVisible(balancedCard());
+    settle();
+    EXPECT_TRUE(inView(*balancedCard(), setup->scrollArea()));
+    EXPECT_TRUE(dantrel::test::saveScreenshot(
+        window, QStringLiteral("program-damaged-model-profiles-800x600")));
+    window.resize(1100, 750);
+    ASSERT_TRUE(runEventLoopUntil([&] { return window.size() == QSize(1100, 750); }));
+    settle();
 
     // Now that the program knows the model would not load, the hotkey
     // records nothing: the start is refused in the same words.
@@ -315,15 +332,18 @@ TEST_F(ProgramDamagedModelEndToEndTest, TheFailureReadsTheSameEverywhereAndLeads
     EXPECT_EQ(static_cast<int>(harness.storedRecords().size()), records);
 
     // Its action too leads from the top of the page down to the row.
-    auto* setup = shown<SetupWorkspaceView>(window);
-    ASSERT_NE(setup, nullptr);
     setup->scrollArea().verticalScrollBar()->setValue(0);
     QCoreApplication::processEvents();
-    ASSERT_FALSE(inView(*modelRow, window));
+    ASSERT_FALSE(inView(*modelRow, setup->scrollArea()));
     card->recoveryButton()->click();
+    // Until the scroll has come to rest (it eases past the row and back).
+    const QScrollBar& bar = *setup->scrollArea().verticalScrollBar();
+    int lastValue = -1;
     ASSERT_TRUE(runEventLoopUntil([&] {
-        harness.clock.advance(std::chrono::milliseconds(200));
-        return inView(*modelRow, window);
+        harness.clock.advance(std::chrono::milliseconds(50));
+        QCoreApplication::processEvents();
+        const bool rests = std::exchange(lastValue, bar.value()) == bar.value();
+        return rests && inView(*modelRow, setup->scrollArea());
     }));
     EXPECT_TRUE(modelRow->isMarked());
     EXPECT_TRUE(
