@@ -6,6 +6,7 @@
 #include "AppStateParts.h"
 #include "AppWorkspaceReadiness.h"
 #include "VelmoraCore/Engines/Cloud/APIKeyManager.h"
+#include "VelmoraCore/Engines/Whisper/WhisperModelManager.h"
 #include "VelmoraCore/Recording/AudioCaptureManager.h"
 #include "VelmoraCore/Support/CancellationError.h"
 
@@ -66,8 +67,14 @@ AppState::Parts::makeDictationRecording(Environment::AudioCaptureFactory makeAud
             },
         .whisperReadiness =
             [state] {
-                return state ? AppWorkspaceReadiness::localEngine(state->parts_->modelManager_)
-                             : DictationEngineReadiness{};
+                if (!state) {
+                    return DictationEngineReadiness{};
+                }
+                // A damaged model's file that was replaced since is given
+                // its chance at this start, not only after a relaunch.
+                WhisperModelManager& models = state->parts_->modelManager_;
+                models.recheckDamagedModels();
+                return AppWorkspaceReadiness::localEngine(models);
             },
         .parakeetModelDownloaded =
             [state] { return state && state->engineFactory().parakeetModelDownloaded(); },

@@ -4,12 +4,36 @@
 #include "VelmoraCore/Dictation/RecordingState.h"
 
 #include <QAbstractButton>
+#include <QFontMetrics>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
 
 #include <utility>
 
 namespace velmora {
+namespace {
+
+// What a window manager's title bar holds beside the title: the icon and
+// three or four buttons. A message box makes itself only as wide as its
+// title alone, so the window manager cuts the title short.
+constexpr int titleBarButtonsRoom = 120;
+
+// Widens the box's text column until the title fits beside the title bar's
+// buttons. On the label itself, as the box rebuilds its layout whenever its
+// style or icon changes.
+void leaveRoomForTheTitle(QMessageBox& box) {
+    auto* text = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+    if (text == nullptr) {
+        return;
+    }
+    QFont bold = box.font();
+    bold.setBold(true);
+    text->setMinimumWidth(QFontMetrics(bold).horizontalAdvance(box.windowTitle()) +
+                          titleBarButtonsRoom);
+}
+
+} // namespace
 
 QuitWhileCapturingQuestion::Capture
 QuitWhileCapturingQuestion::runningCapture(const RecordingState& recording, bool meetingCaptures) {
@@ -48,6 +72,7 @@ QuitWhileCapturingQuestion::present(Capture capture, MessageBoxOwner owner,
     confirm->setObjectName(QStringLiteral("quitConfirmButton"));
     box->setDefaultButton(cancel);
     box->setEscapeButton(cancel);
+    leaveRoomForTheTitle(*box);
     QObject::connect(box.get(), &QMessageBox::buttonClicked, box.get(),
                      [confirm, answered = std::move(answered)](QAbstractButton* button) {
                          if (answered) {

@@ -1,6 +1,7 @@
 #include "LocalModelRecordingPreflight.h"
 
 #include "VelmoraCore/Engines/TranscriptionError.h"
+#include "VelmoraCore/Presentation/EngineFailureTable.h"
 
 namespace velmora::LocalModelRecordingPreflight {
 
@@ -10,10 +11,13 @@ failure(TranscriptionBackend backend, const DictationEngineReadiness& whisper, b
         return RecordingFailure::from(
             std::make_exception_ptr(TranscriptionError::parakeetModelNotDownloaded()));
     }
-    if (backend == TranscriptionBackend::whisperLocal && !whisper.canTranscribe()) {
-        return RecordingFailure::localModelRequired();
+    if (backend != TranscriptionBackend::whisperLocal || whisper.canTranscribe()) {
+        return std::nullopt;
     }
-    return std::nullopt;
+    if (whisper.state == DictationEngineReadiness::State::modelDamaged && whisper.model) {
+        return EngineFailureTable::whisperModelNotLoaded(*whisper.model);
+    }
+    return RecordingFailure::localModelRequired();
 }
 
 } // namespace velmora::LocalModelRecordingPreflight

@@ -11,9 +11,10 @@
 namespace velmora::LocalModelRecordingPreflight {
 
 // Parakeet without a ready model: the failure that asks for its download.
-// Whisper whose readiness says it cannot transcribe (no model, one still
-// downloading, one that would not load): a local model is required.
-// Otherwise none.
+// Whisper with a model that would not load: the failure that says so and
+// leads to the model's row. Whisper whose readiness says it cannot
+// transcribe otherwise (no model, one still downloading): a local model is
+// required. Otherwise none.
 std::optional<RecordingFailure>
 failure(TranscriptionBackend backend, const DictationEngineReadiness& whisper, bool parakeetReady);
 

@@ -53,12 +53,16 @@ RecordingRecoveryAction openModelRow(const WhisperModel& model) {
     return action;
 }
 
-RecordingFailure whisperModelNotLoaded(const QString& path) {
-    const std::optional<WhisperModel> model = catalogueModel(path);
-    const QString name = model ? model->displayName : QStringLiteral("Whisper");
-    return RecordingFailure::generic(QStringLiteral("The ") + name +
-                                         QStringLiteral(" model could not be loaded."),
-                                     model ? openModelRow(*model) : openDictationSettings());
+QString notLoadedSentence(const QString& modelName) {
+    return QStringLiteral("The ") + modelName + QStringLiteral(" model could not be loaded.");
+}
+
+RecordingFailure whisperFileNotLoaded(const QString& path) {
+    if (const std::optional<WhisperModel> model = catalogueModel(path)) {
+        return whisperModelNotLoaded(*model);
+    }
+    return RecordingFailure::generic(notLoadedSentence(QStringLiteral("Whisper")),
+                                     openDictationSettings());
 }
 
 RecordingFailure whisperModelNotOffered(const QString&) {
@@ -115,7 +119,7 @@ const std::vector<Row>& rows() {
     const std::string marker = FailureTextPattern::payloadMarker.toStdString();
     const QString quotedMarker = u'"' + FailureTextPattern::payloadMarker;
     static const std::vector<Row> all{
-        {FailureTextPattern(whisperText(Whisper::modelLoadFailed)), whisperModelNotLoaded},
+        {FailureTextPattern(whisperText(Whisper::modelLoadFailed)), whisperFileNotLoaded},
         {FailureTextPattern(whisperText(Whisper::modelNotFound)), whisperModelNotOffered},
         {FailureTextPattern(whisperText(Whisper::aborted)), whisperTimedOut},
         {FailureTextPattern(whisperText(Whisper::transcriptionFailed)), whisperDecodeFailed},
@@ -153,6 +157,10 @@ std::optional<RecordingFailure> failure(const QString& description) {
         }
     }
     return std::nullopt;
+}
+
+RecordingFailure whisperModelNotLoaded(const WhisperModel& model) {
+    return RecordingFailure::generic(notLoadedSentence(model.displayName), openModelRow(model));
 }
 
 } // namespace velmora::EngineFailureTable

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "VelmoraCore/Engines/Whisper/WhisperModel.h"
 #include "VelmoraCore/Presentation/RecordingFailure.h"
 
 #include <QString>
@@ -21,5 +22,9 @@ namespace velmora::EngineFailureTable {
 // The failure for an engine error's description, with that description as
 // its technical detail; none for a description no row knows.
 std::optional<RecordingFailure> failure(const QString& description);
+
+// "The <model> model could not be loaded.", leading to the model's row in
+// Dictation Settings: a model whisper.cpp would not load, now or before.
+RecordingFailure whisperModelNotLoaded(const WhisperModel& model);
 
 } // namespace velmora::EngineFailureTable

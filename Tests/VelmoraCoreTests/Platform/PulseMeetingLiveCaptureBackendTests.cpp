@@ -1,9 +1,11 @@
 #include "LiveMeetingSounds.h"
 #include "Support/EventLoopWait.h"
 #include "Support/LogCapture.h"
+#include "Support/PrivatePulseServer.h"
 #include "Support/PulseTestDevices.h"
 #include "Support/PulseTestSource.h"
 #include "Support/RunTask.h"
+#include "Support/ScopedEnvironmentVariable.h"
 #include "VelmoraCore/Contracts/MeetingCapture/MeetingLiveCaptureBackendNotification.h"
 #include "VelmoraCore/Contracts/MeetingCapture/MeetingLiveCaptureStopNotifier.h"
 #include "VelmoraCore/Platform/Pulse/PulseMeetingLiveCaptureBackend.h"
@@ -11,11 +13,13 @@
 #include "VelmoraCore/Platform/Pulse/PulseMeetingLiveSampleSource.h"
 #include "VelmoraCoreTests/Audio/Files/RecordingAnalysis.h"
 
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cmath>
@@ -326,11 +330,14 @@ TEST_F(PulseMeetingLiveCaptureBackendTest, LevelsFollowEachTrackUntilTheCaptureE
     ASSERT_TRUE(runEventLoopUntil([&] { return isLevel(capture->levels().systemAudio, loud); }));
     EXPECT_EQ(capture->levels().microphone, MeetingLiveSourceLevel{});
 
-    // The last block counts, and an empty one changes nothing.
+    // The last 50 ms count, and an empty block changes nothing.
     deliver(MeetingLiveCaptureTrack::microphone,
             {.format = {48000, 1}, .interleavedSamples = {0.5F, 0.5F}});
-    deliver(MeetingLiveCaptureTrack::systemAudio,
-            {.format = {48000, 2}, .interleavedSamples = {0.1F, -0.1F, 0.1F, -0.1F}});
+    MeetingLiveAudioBuffer quieter{.format = {48000, 2}, .interleavedSamples = {}};
+    for (int frame = 0; frame < 2400; ++frame) {
+        quieter.interleavedSamples.insert(quieter.interleavedSamples.end(), {0.1F, -0.1F});
+    }
+    deliver(MeetingLiveCaptureTrack::systemAudio, quieter);
     deliver(MeetingLiveCaptureTrack::systemAudio, {.format = {48000, 2}, .interleavedSamples = {}});
     ASSERT_TRUE(runEventLoopUntil([&] {
         const MeetingLiveCaptureLevels levels = capture->levels();
@@ -488,6 +495,78 @@ TEST_F(PulseMeetingLiveCaptureRecordingTest, MicrophoneUnloadedMidCaptureStopsWi
     EXPECT_GT(test::readRecording(file("mic.wav")).samples.size(), 0U);
     EXPECT_GT(test::readRecording(file("system.wav")).samples.size(), 0U);
     runTask(capture->stopCapture());
+}
+
+// The microphone's meter against its saved track, on a sound server of the
+// test's own whose microphone is a resampled copy of a steady tone, as a USB
+// microphone at 44.1 kHz or 48 kHz delivers it: blocks of any size.
+TEST(PulseMeetingLiveCaptureMeterTest, MicrophoneMeterReadsTheSavedTracksLevelAtEveryRate) {
+    for (const int rate : {44100, 48000}) {
+        SCOPED_TRACE(testing::Message() << rate << " Hz");
+        dantrel::test::PrivatePulseServer server;
+        ASSERT_TRUE(server.isRunning());
+        const dantrel::test::ScopedEnvironmentVariable address("PULSE_SERVER",
+                                                               server.serverAddress().toUtf8());
+        const QString microphoneName = QStringLiteral("resampled_microphone");
+        QProcess load;
+        load.start(QStringLiteral("pactl"),
+                   {QStringLiteral("-s"), server.serverAddress(), QStringLiteral("load-module"),
+                    QStringLiteral("module-remap-source"),
+                    QStringLiteral("source_name=") + microphoneName,
+                    QStringLiteral("master=") + dantrel::test::PrivatePulseServer::microphoneName(),
+                    QStringLiteral("rate=%1").arg(rate), QStringLiteral("channels=1")});
+        ASSERT_TRUE(load.waitForFinished(int(dantrel::test::loadScaled(10s).count())));
+        ASSERT_EQ(load.exitCode(), 0) << load.readAllStandardError().toStdString();
+
+        QTemporaryDir folder;
+        const fs::path microphoneFile = fs::path(folder.path().toStdString()) / "mic.wav";
+        AudioSourceIdentity identity;
+        identity.avCaptureUniqueID = microphoneName;
+        AudioSourceConfiguration microphone;
+        microphone.source = identity;
+        MeetingLiveCaptureStopNotifier notifier;
+        const auto capture = PulseMeetingLiveCaptureBackend::make(notifier);
+        runTask(capture->startCapture(
+            {.meetingID = QUuid::createUuid(),
+             .title = QStringLiteral("Weekly sync"),
+             .microphoneAssetURL = microphoneFile,
+             .systemAudioAssetURL = fs::path(folder.path().toStdString()) / "system.wav",
+             .startedAt = QDateTime::currentDateTimeUtc(),
+             .microphoneConfiguration = microphone,
+             .systemAudioConfiguration = {}}));
+
+        // What the meter shows at each look, from the first block on, for a
+        // few hundred looks: the blocks in between come in all sizes.
+        std::vector<MeetingLiveSourceLevel> readings;
+        const bool read = runEventLoopUntil(
+            [&] {
+                const std::optional<MeetingLiveSourceLevel> level = capture->levels().microphone;
+                if (level && (!readings.empty() || level->peak > 0)) {
+                    readings.push_back(*level);
+                }
+                return readings.size() >= 300;
+            },
+            30s);
+        runTask(capture->stopCapture());
+        ASSERT_TRUE(read) << readings.size() << " readings";
+
+        const test::Recording saved = test::readRecording(microphoneFile);
+        ASSERT_EQ(saved.sampleRate, rate);
+        const MeetingLiveSourceLevel savedLevel = MeetingLiveLevelWindow::measure(saved.samples);
+        ASSERT_GT(savedLevel.rms, 0.05F);
+        // Past the first blocks (a tenth of a second or more in), every look
+        // reads the saved track's level.
+        const auto isOff = [&](const MeetingLiveSourceLevel& level) {
+            return std::abs(level.rms - savedLevel.rms) > 0.1F * savedLevel.rms ||
+                   std::abs(level.peak - savedLevel.peak) > 0.1F * savedLevel.peak;
+        };
+        const auto first = readings.begin() + 50;
+        const auto off = std::find_if(first, readings.end(), isOff);
+        EXPECT_EQ(off, readings.end())
+            << std::count_if(first, readings.end(), isOff) << " of " << readings.end() - first
+            << " looks off the saved level (rms " << savedLevel.rms << ", peak " << savedLevel.peak
+            << "), the first at rms " << off->rms << ", peak " << off->peak;
+    }
 }
 
 } // namespace pulseMeetingLiveCaptureBackendTests

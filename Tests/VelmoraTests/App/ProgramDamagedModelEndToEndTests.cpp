@@ -4,7 +4,9 @@
 // the pill, the transcripts row and detail, and the home; the pill's action
 // lands on the model's row in Setup, marked as one that would not load, with
 // Download again and Delete. The file's path stays folded away. From then on
-// the hotkey records nothing: the start is refused for want of a local model.
+// no profile is ready with the model and the hotkey records nothing: the
+// start is refused in the same words, with the same way to the row; once a
+// good file is back, the next start records and loads it, with no relaunch.
 
 #include "App/AppDelegateTestLaunch.h"
 #include "Services/PrivateDisplayRerun.h"
@@ -19,7 +21,10 @@
 #include "Velmora/Views/RecordingPill/RecordingPillErrorContent.h"
 #include "Velmora/Views/RecordingPill/RecordingPillView.h"
 #include "Velmora/Views/RecordingPill/RecordingPillWindowController.h"
+#include "Velmora/Views/Settings/SetupWorkspaceView.h"
+#include "Velmora/Views/Settings/Speech/LocalModelProfileCard.h"
 #include "Velmora/Views/Settings/Speech/ModelRow.h"
+#include "Velmora/Views/Settings/Speech/ModelSettingsView.h"
 #include "Velmora/Views/Transcripts/HistoryRow.h"
 #include "Velmora/Views/Transcripts/TranscriptDetailView.h"
 #include "VelmoraCore/Contracts/Audio/AudioPCMBuffer.h"
@@ -27,6 +32,7 @@
 #include "VelmoraCore/FileTranscription/WatchFolderManager.h"
 #include "VelmoraCore/Preferences/AppPreferencesKeys.h"
 #include "VelmoraCore/Preferences/ServiceInitialValues.h"
+#include "VelmoraCore/Presentation/EngineFailureTable.h"
 #include "VelmoraCore/Recording/AudioCaptureManager.h"
 #include "VelmoraCore/Support/Time/BootTimeClock.h"
 #include "VelmoraCore/Updates/UpdateManager.h"
@@ -36,11 +42,14 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <numbers>
+#include <utility>
 
 namespace velmora {
 namespace programDamagedModelEndToEndTests {
@@ -74,8 +83,16 @@ protected:
         ASSERT_FALSE(models.isDamaged(small));
     }
 
-    // One second of a tone from the scripted microphone, as one dictation.
+    // One second of a tone from the scripted microphone, as one dictation
+    // that ends in a failure.
     void dictate() {
+        record();
+        ASSERT_TRUE(runEventLoopUntil([&] {
+            return delegate->appState().recordingState().stateCase() == RecordingState::Case::error;
+        }));
+    }
+
+    void record() {
         AppState& state = delegate->appState();
         QList<float> samples(AudioCaptureManager::tapBufferFrames);
         for (qsizetype index = 0; index < samples.size(); ++index) {
@@ -91,8 +108,13 @@ protected:
         }
         harness.drainCapture();
         delegate->toggleRecording();
-        ASSERT_TRUE(runEventLoopUntil(
-            [&] { return state.recordingState().stateCase() == RecordingState::Case::error; }));
+    }
+
+    // Wholly within the scroll area's viewport, not under what stands above
+    // it.
+    static bool inView(const QWidget& widget, const QScrollArea& area) {
+        const QWidget* viewport = area.viewport();
+        return viewport->rect().contains(QRect(widget.mapTo(viewport, QPoint()), widget.size()));
     }
 
     QWidget& mainWindow() const {
@@ -256,21 +278,99 @@ TEST_F(ProgramDamagedModelEndToEndTest, TheFailureReadsTheSameEverywhereAndLeads
     EXPECT_TRUE(
         dantrel::test::saveScreenshot(window, QStringLiteral("program-damaged-model-setup-row")));
 
+    // No profile is ready with the model, nor is one current.
+    auto* page = shown<ModelSettingsView>(window);
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(page->selectedProfileLabel().text(), QStringLiteral("No profile selected"));
+    for (const LocalModelProfileCard* profile : page->profileCards()) {
+        SCOPED_TRACE(profile->profile().name.toStdString());
+        EXPECT_FALSE(profile->statusSummary().startsWith(QStringLiteral("Ready with ")));
+        EXPECT_NE(profile->footer(), LocalModelProfileCard::Footer::selected);
+        EXPECT_NE(profile->footer(), LocalModelProfileCard::Footer::use);
+    }
+    const auto balancedCard = [&] {
+        for (LocalModelProfileCard* profile : page->profileCards()) {
+            if (profile->profile().id == LocalModelProfile::ID::balanced) {
+                return profile;
+            }
+        }
+        return static_cast<LocalModelProfileCard*>(nullptr);
+    };
+    ASSERT_NE(balancedCard(), nullptr);
+    EXPECT_EQ(balancedCard()->statusSummary(), QStringLiteral("Small would not load"));
+    // As it reads on the smallest screen.
+    auto* setup = shown<SetupWorkspaceView>(window);
+    ASSERT_NE(setup, nullptr);
+    window.resize(800, 600);
+    ASSERT_TRUE(runEventLoopUntil([&] { return window.size() == QSize(800, 600); }));
+    settle();
+    setup->scrollArea().ensureWidgetVisible(&page->selectedProfileLabel());
+    setup->scrollArea().ensureWidgetVisible(balancedCard());
+    settle();
+    EXPECT_TRUE(inView(*balancedCard(), setup->scrollArea()));
+    EXPECT_TRUE(dantrel::test::saveScreenshot(
+        window, QStringLiteral("program-damaged-model-profiles-800x600")));
+    window.resize(1100, 750);
+    ASSERT_TRUE(runEventLoopUntil([&] { return window.size() == QSize(1100, 750); }));
+    settle();
+
     // Now that the program knows the model would not load, the hotkey
-    // records nothing: the start is refused for want of a local model.
+    // records nothing: the start is refused in the same words.
     AppState& state = delegate->appState();
     state.setRecordingState(RecordingState::idle());
     const int records = static_cast<int>(harness.storedRecords().size());
     delegate->toggleRecording();
     ASSERT_EQ(state.recordingState(),
-              RecordingState::error(RecordingFailure::localModelRequired()));
+              RecordingState::error(EngineFailureTable::whisperModelNotLoaded(small)));
     ASSERT_TRUE(runEventLoopUntil([&] { return pillController->window()->isVisible(); }));
     EXPECT_EQ(card->titleLabel()->text(), QStringLiteral("Transcription Failed"));
-    EXPECT_EQ(card->message()->fullText(), RecordingFailure::localModelRequired().message());
+    EXPECT_EQ(card->message()->fullText(), sentence);
+    EXPECT_EQ(card->recoveryButton()->text(), "Open Dictation Settings");
     EXPECT_TRUE(card->retryButton()->isVisibleTo(card));
     settle();
     EXPECT_FALSE(harness.hardware->isRunning());
     EXPECT_EQ(static_cast<int>(harness.storedRecords().size()), records);
+
+    // Its action too leads from the top of the page down to the row.
+    setup->scrollArea().verticalScrollBar()->setValue(0);
+    QCoreApplication::processEvents();
+    ASSERT_FALSE(inView(*modelRow, setup->scrollArea()));
+    card->recoveryButton()->click();
+    // Until the scroll has come to rest (it eases past the row and back).
+    const QScrollBar& bar = *setup->scrollArea().verticalScrollBar();
+    int lastValue = -1;
+    ASSERT_TRUE(runEventLoopUntil([&] {
+        harness.clock.advance(std::chrono::milliseconds(50));
+        QCoreApplication::processEvents();
+        const bool rests = std::exchange(lastValue, bar.value()) == bar.value();
+        return rests && inView(*modelRow, setup->scrollArea());
+    }));
+    EXPECT_TRUE(modelRow->isMarked());
+    EXPECT_TRUE(
+        modelRow->findChild<QPushButton*>(QStringLiteral("downloadAgainButton"))->isVisible());
+    EXPECT_TRUE(
+        dantrel::test::saveScreenshot(window, QStringLiteral("program-damaged-model-refusal-row")));
+
+    // A good file back in place is tried at the next start, with no
+    // relaunch: the take records and the model loads.
+    WhisperModelManager& models = *harness.modelManager;
+    harness.placeModel(small.id);
+    state.setRecordingState(RecordingState::idle());
+    record();
+    ASSERT_TRUE(runEventLoopUntil([&] {
+        const RecordingState::Case now = state.recordingState().stateCase();
+        return now == RecordingState::Case::complete || now == RecordingState::Case::error;
+    }));
+    if (const std::optional<RecordingFailure> failed = state.recordingState().failure()) {
+        EXPECT_NE(failed->message(), sentence);
+    }
+    EXPECT_FALSE(models.isDamaged(small));
+    EXPECT_EQ(models.loadedModelId(), small.id);
+    settle();
+    EXPECT_EQ(balancedCard()->statusSummary(), QStringLiteral("Ready with Small"));
+    EXPECT_EQ(page->selectedProfileLabel().text(), QStringLiteral("Balanced"));
+    EXPECT_TRUE(
+        dantrel::test::saveScreenshot(window, QStringLiteral("program-damaged-model-repaired")));
 }
 
 } // namespace programDamagedModelEndToEndTests

@@ -494,7 +494,7 @@ TEST(EngineFallbackNoticeTest, NamesTheMissingProviderAndTheLocalEngine) {
               QStringLiteral("OpenAI key missing — using Parakeet for this dictation."));
 }
 
-TEST(LocalModelRecordingPreflightTest, OnlyAMissingLocalModelStopsAStart) {
+TEST(LocalModelRecordingPreflightTest, OnlyAMissingOrDamagedLocalModelStopsAStart) {
     using LocalModelRecordingPreflight::failure;
     const DictationEngineReadiness ready;
     const DictationEngineReadiness damaged{
@@ -506,7 +506,18 @@ TEST(LocalModelRecordingPreflightTest, OnlyAMissingLocalModelStopsAStart) {
     EXPECT_EQ(failure(Backend::parakeet, ready, false),
               RecordingFailure::from(
                   std::make_exception_ptr(TranscriptionError::parakeetModelNotDownloaded())));
-    EXPECT_EQ(failure(Backend::whisperLocal, damaged, true),
+    // A model that would not load is named, with the way to its row.
+    const std::optional<RecordingFailure> refusal = failure(Backend::whisperLocal, damaged, true);
+    ASSERT_TRUE(refusal.has_value());
+    EXPECT_EQ(refusal->message(), QStringLiteral("The Small model could not be loaded."));
+    const std::optional<RecordingRecoveryAction> action = refusal->recoveryAction();
+    ASSERT_TRUE(action.has_value());
+    EXPECT_EQ(action->title, QStringLiteral("Open Dictation Settings"));
+    EXPECT_EQ(action->sectionTarget, SettingsWindowSectionTarget::localModels);
+    EXPECT_EQ(action->modelId, QStringLiteral("ggml-small"));
+    DictationEngineReadiness noModel = damaged;
+    noModel.state = DictationEngineReadiness::State::noModel;
+    EXPECT_EQ(failure(Backend::whisperLocal, noModel, true),
               RecordingFailure::localModelRequired());
     EXPECT_EQ(failure(Backend::whisperLocal, ready, false), std::nullopt);
     EXPECT_EQ(failure(Backend::parakeet, damaged, true), std::nullopt);

@@ -10,6 +10,7 @@
 #include "Velmora/Views/Meetings/Import/MeetingImportStatusCard.h"
 #include "Velmora/Views/Meetings/LiveCapture/MeetingActionItemsView.h"
 #include "Velmora/Views/Meetings/LiveCapture/MeetingLiveCaptureControlCard.h"
+#include "Velmora/Views/Meetings/LiveCapture/MeetingLiveCaptureInView.h"
 #include "Velmora/Views/Meetings/LiveCapture/MeetingLiveCapturePrepCard.h"
 #include "Velmora/Views/Meetings/MeetingEmptyStateFeaturePreview.h"
 #include "Velmora/Views/Meetings/MeetingListCard.h"
@@ -109,6 +110,8 @@ void MeetingsView::buildPage() {
     pageLayout->addStretch(1);
     scrollArea_->setWidget(page);
     VLSheet::fillBackground(*scrollArea_->viewport());
+    liveCaptureInView_ =
+        new MeetingLiveCaptureInView(*scrollArea_, environment_.liveCaptureSession);
 
     columnLayout_ = new VLColumnLayout(column_);
     columnLayout_->setContentsMargins(0, 0, 0, 0);
@@ -435,6 +438,7 @@ QWidget* MeetingsView::makeControlCard(QWidget* parent) {
         environment_.preferences, environment_.clock, parent);
     connect(card, &MeetingLiveCaptureControlCard::startOrStopRequested, this,
             &MeetingsView::triggerLiveCaptureAction);
+    liveCaptureInView_->watch(*card);
     return card;
 }
 

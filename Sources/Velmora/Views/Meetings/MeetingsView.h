@@ -35,6 +35,7 @@ class MeetingCaptureStore;
 class MeetingImportSheet;
 class MeetingImportStatusCard;
 class MeetingListCard;
+class MeetingLiveCaptureInView;
 class MeetingLiveCapturePrepCard;
 class MeetingLiveCaptureSession;
 class MeetingsAdaptiveRow;
@@ -205,6 +206,8 @@ private:
     Environment environment_;
     MeetingImportRun importRun_;
     QScrollArea* scrollArea_ = nullptr;
+    // Owned by the scroll area.
+    MeetingLiveCaptureInView* liveCaptureInView_ = nullptr;
     QWidget* column_ = nullptr;
     QVBoxLayout* columnLayout_ = nullptr;
     MeetingsWorkspaceHeader* header_ = nullptr;

@@ -60,6 +60,18 @@ std::optional<qint64> availableBytesForImportantUsage(const QString& folder) {
     return available < 0 ? std::nullopt : std::optional<qint64>(available);
 }
 
+// The next four bytes of the open file are the ggml magic.
+bool startsWithGgmlMagic(QIODevice& file) {
+    std::array<char, 4> magic{};
+    return file.read(magic.data(), magic.size()) == static_cast<qint64>(magic.size()) &&
+           qFromLittleEndian<quint32>(magic.data()) == ggmlMagic;
+}
+
+bool startsAsGgmlFile(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) && startsWithGgmlMagic(file);
+}
+
 QString megabytes(qint64 bytes) {
     return QString::number(bytes / 1'000'000);
 }
@@ -145,12 +157,37 @@ void WhisperModelManager::loadAvailableModels() {
             setDamaged(damagedId, false);
         }
     }
+    recheckDamagedModels();
     setDownloadedModels(std::move(downloaded));
 
     if (!downloadedModels_.isEmpty() && downloadError_ == noModelsInstalledMessage()) {
         setDownloadError(std::nullopt);
     }
     reconcileActiveModelSelection();
+}
+
+void WhisperModelManager::recheckDamagedModels() {
+    for (const QString& damagedId : QStringList(damagedModelIds_)) {
+        const std::optional<WhisperModel> model = WhisperModelCatalog::model(damagedId);
+        if (!model) {
+            continue;
+        }
+        const QString path = modelPath(*model);
+        const ModelFileIdentity now = ModelFileIdentity::of(path);
+        auto remembered = damagedFiles_.find(damagedId);
+        if (remembered != damagedFiles_.end() && remembered->second == now) {
+            continue;
+        }
+        if (startsAsGgmlFile(path)) {
+            qCInfo(modelManagerLog).noquote()
+                << QStringLiteral("The file of damaged model %1 changed; it loads again on the "
+                                  "next use")
+                       .arg(model->name);
+            setDamaged(damagedId, false);
+        } else {
+            damagedFiles_[damagedId] = now;
+        }
+    }
 }
 
 bool WhisperModelManager::isDownloaded(const WhisperModel& model) const {
@@ -393,9 +430,7 @@ std::optional<QString> WhisperModelManager::validateDownloadedModel(const QStrin
     if (!file.open(QIODevice::ReadOnly)) {
         return unreadable;
     }
-    std::array<char, 4> magic{};
-    if (file.read(magic.data(), magic.size()) != static_cast<qint64>(magic.size()) ||
-        qFromLittleEndian<quint32>(magic.data()) != ggmlMagic) {
+    if (!startsWithGgmlMagic(file)) {
         return notAModel;
     }
     return std::nullopt;
@@ -531,8 +566,12 @@ void WhisperModelManager::setDamaged(const QString& modelId, bool damaged) {
     }
     if (damaged) {
         damagedModelIds_.append(modelId);
+        const std::optional<WhisperModel> model = WhisperModelCatalog::model(modelId);
+        damagedFiles_[modelId] =
+            model ? ModelFileIdentity::of(modelPath(*model)) : ModelFileIdentity{};
     } else {
         damagedModelIds_.removeAll(modelId);
+        damagedFiles_.erase(modelId);
     }
     Q_EMIT damagedModelIdsChanged();
 }

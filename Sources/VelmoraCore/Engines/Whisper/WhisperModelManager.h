@@ -2,6 +2,7 @@
 
 #include "VelmoraCore/Engines/Selection/SystemCapabilityProfile.h"
 #include "VelmoraCore/Engines/Whisper/ActiveModelReconciliation.h"
+#include "VelmoraCore/Engines/Whisper/ModelFileIdentity.h"
 #include "VelmoraCore/Engines/Whisper/WhisperContext.h"
 #include "VelmoraCore/Engines/Whisper/WhisperModel.h"
 #include "VelmoraCore/Engines/Whisper/WhisperModelCatalog.h"
@@ -95,16 +96,23 @@ public:
     bool isModelLoaded() const { return isModelLoaded_; }
     bool isTranscribing() const { return runningTranscriptions_ > 0; }
     // Downloaded models whisper.cpp would not load, in the order they
-    // failed; a model leaves the list when it loads, is downloaded again or
-    // its file is gone.
+    // failed; a model leaves the list when it loads, is downloaded again,
+    // its file is gone, or a rescan or recheckDamagedModels() finds its file
+    // changed into one that starts as a ggml file.
     const QStringList& damagedModelIds() const { return damagedModelIds_; }
     bool isDamaged(const WhisperModel& model) const { return damagedModelIds_.contains(model.id); }
 
     // The models folder, created (with its parents) when missing; a failure
     // to create it is ignored.
     QString modelsDirectory() const;
-    // Rescans the models folder, then reconciles the active model.
+    // Rescans the models folder (rechecking damaged models), then
+    // reconciles the active model.
     void loadAvailableModels();
+    // Looks again at each damaged model whose file is no longer the one that
+    // failed to load: one that starts as a ggml file is no longer damaged
+    // (the next load is its real test); any other stays damaged as the file
+    // it is now. Cheap: reads at most four bytes of a changed file.
+    void recheckDamagedModels();
     bool isDownloaded(const WhisperModel& model) const;
     // The path of the model's file in the models folder.
     QString modelPath(const WhisperModel& model) const;
@@ -231,6 +239,8 @@ private:
     bool isModelLoaded_ = false;
     int runningTranscriptions_ = 0;
     QStringList damagedModelIds_;
+    // The file of each damaged model as it was when found damaged.
+    std::map<QString, ModelFileIdentity> damagedFiles_;
     std::shared_ptr<WhisperContext> whisperContext_;
 
     std::map<QString, std::shared_ptr<WhisperModelDownload>> downloadTasks_;

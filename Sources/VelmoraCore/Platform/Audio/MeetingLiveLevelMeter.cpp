@@ -1,8 +1,5 @@
 #include "MeetingLiveLevelMeter.h"
 
-#include <algorithm>
-#include <cmath>
-
 namespace velmora {
 
 void MeetingLiveLevelMeter::TrackLevel::store(MeetingLiveSourceLevel level) {
@@ -16,8 +13,10 @@ MeetingLiveSourceLevel MeetingLiveLevelMeter::TrackLevel::load() const {
 }
 
 void MeetingLiveLevelMeter::open() {
-    microphone_.store({});
-    systemAudio_.store({});
+    for (TrackLevel* track : {&microphone_, &systemAudio_}) {
+        track->window.clear();
+        track->store({});
+    }
     isOpen_.store(true, std::memory_order_release);
 }
 
@@ -30,7 +29,8 @@ void MeetingLiveLevelMeter::record(MeetingLiveCaptureTrack track,
     if (buffer.interleavedSamples.empty()) {
         return;
     }
-    level(track).store(measure(buffer));
+    TrackLevel& measured = level(track);
+    measured.store(measured.window.add(buffer));
 }
 
 MeetingLiveCaptureLevels MeetingLiveLevelMeter::read() const {
@@ -38,21 +38,6 @@ MeetingLiveCaptureLevels MeetingLiveLevelMeter::read() const {
         return {};
     }
     return {.microphone = microphone_.load(), .systemAudio = systemAudio_.load()};
-}
-
-MeetingLiveSourceLevel MeetingLiveLevelMeter::measure(const MeetingLiveAudioBuffer& buffer) {
-    const std::vector<float>& samples = buffer.interleavedSamples;
-    if (samples.empty()) {
-        return {};
-    }
-    double sumOfSquares = 0.0;
-    float peak = 0.0F;
-    for (const float sample : samples) {
-        sumOfSquares += double(sample) * double(sample);
-        peak = std::max(peak, std::abs(sample));
-    }
-    return {.rms = static_cast<float>(std::sqrt(sumOfSquares / double(samples.size()))),
-            .peak = peak};
 }
 
 MeetingLiveLevelMeter::TrackLevel& MeetingLiveLevelMeter::level(MeetingLiveCaptureTrack track) {

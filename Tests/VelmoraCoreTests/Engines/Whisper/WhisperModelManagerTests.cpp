@@ -344,6 +344,32 @@ TEST_F(WhisperModelManagerTest, AFileThatWouldNotLoadIsRememberedUntilItLoadsOrI
     EXPECT_EQ(changes, 4);
 }
 
+TEST_F(WhisperModelManagerTest, ADamagedModelWhoseFileWasReplacedIsTriedAgainWithoutARelaunch) {
+    placeFile(QStringLiteral("ggml-base.bin"), QByteArray(4096, '\x5a'));
+    const auto manager = makeManager();
+    const WhisperModel base = catalogued("ggml-base");
+    EXPECT_THROW(dantrel::test::runTask(manager->loadModel(base)), WhisperError);
+    ASSERT_TRUE(manager->isDamaged(base));
+
+    // The same file stays damaged however often it is looked at.
+    manager->recheckDamagedModels();
+    manager->loadAvailableModels();
+    EXPECT_TRUE(manager->isDamaged(base));
+
+    // Another file that is no ggml file at all is as damaged.
+    placeFile(QStringLiteral("ggml-base.bin"), QByteArray(8192, '\x33'));
+    manager->recheckDamagedModels();
+    EXPECT_TRUE(manager->isDamaged(base));
+
+    // A good file put in its place is given its chance at the next look,
+    // and loads.
+    placeModel("ggml-base");
+    manager->recheckDamagedModels();
+    EXPECT_FALSE(manager->isDamaged(base));
+    dantrel::test::runTask(manager->loadModel(base));
+    EXPECT_EQ(manager->loadedModelId(), QStringLiteral("ggml-base"));
+}
+
 TEST_F(WhisperModelManagerTest, ReleasesTheContextAfterFiveIdleMinutes) {
     placeModel("ggml-tiny");
     const auto manager = makeManager();

@@ -3,6 +3,7 @@
 // dictation's start) held to it over the states a new user meets.
 #include "VelmoraCore/Dictation/LocalModelRecordingPreflight.h"
 #include "VelmoraCore/Engines/Whisper/WhisperModelCatalog.h"
+#include "VelmoraCore/Presentation/EngineFailureTable.h"
 #include "VelmoraCore/Presentation/MenuBarPresentationSupport.h"
 #include "VelmoraCore/Presentation/Readiness/DictationEngineReadiness.h"
 #include "VelmoraCore/Presentation/Readiness/DictationReadinessSources.h"
@@ -166,12 +167,16 @@ TEST(DictationEngineReadinessTest, EveryReadinessTextFollowsTheOneEngineState) {
         }
 
         // The hotkey's start is refused exactly when Whisper cannot
-        // transcribe: a local model is required.
+        // transcribe: a model that would not load is named, otherwise a
+        // local model is required.
         if (example.backend == TranscriptionBackend::whisperLocal) {
             const std::optional<RecordingFailure> refusal =
                 LocalModelRecordingPreflight::failure(example.backend, engine, true);
             EXPECT_EQ(refusal,
-                      ready ? std::nullopt : std::optional(RecordingFailure::localModelRequired()));
+                      ready ? std::nullopt
+                      : engine.state == State::modelDamaged
+                          ? std::optional(EngineFailureTable::whisperModelNotLoaded(*engine.model))
+                          : std::optional(RecordingFailure::localModelRequired()));
         }
 
         // The diagnostics never call a model downloaded that is not there,

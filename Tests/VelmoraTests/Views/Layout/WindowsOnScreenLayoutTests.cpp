@@ -1,6 +1,7 @@
 #include "ProgramWindowLayoutFixture.h"
 #include "Services/PrivateDisplayRerun.h"
 #include "Support/EventLoopWait.h"
+#include "Support/WidgetScreenshot.h"
 #include "Support/X11TestWindows.h"
 #include "Velmora/App/AppWindowCoordinator.h"
 #include "Velmora/Design/WindowPlacement.h"
@@ -16,6 +17,7 @@
 #include "VelmoraCore/Presentation/Navigation/SettingsWindowTab.h"
 
 #include <QApplication>
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QMessageBox>
 #include <QPushButton>
@@ -81,6 +83,16 @@ protected:
         })) << name.toStdString()
             << " opens, framed";
         return box;
+    }
+
+    // The title bar of the frame has room for the whole title beside
+    // openbox's icon and its three buttons (about 100 pixels).
+    static void expectTitleFits(const QMessageBox& box, const QString& name) {
+        QFont bold = box.font();
+        bold.setBold(true);
+        EXPECT_GE(box.frameGeometry().width(),
+                  QFontMetrics(bold).horizontalAdvance(box.windowTitle()) + 100)
+            << name.toStdString() << ": the title is cut short";
     }
 
     static QMessageBox* shownQuestion(const QString& name) {
@@ -159,6 +171,13 @@ protected:
             ADD_FAILURE() << name.toStdString() << ": " << wrong->toStdString();
         }
         look(box, name, QStringLiteral("WindowsOnScreen-"));
+        // As the window manager frames it, its title bar included.
+        const QRect frame = box.frameGeometry();
+        EXPECT_TRUE(dantrel::test::saveScreenshot(
+            box.screen()
+                ->grabWindow(0, frame.x(), frame.y(), frame.width(), frame.height())
+                .toImage(),
+            "WindowsOnScreen-" + name + "-framed"));
         for (const QString& finding : test::LayoutAudit::screenFindings(box)) {
             findings.append(name + ": " + finding);
         }
@@ -235,6 +254,7 @@ TEST_P(WindowsOnScreenTest, TheMainWindowAndItsQuestionsFitTheFreeAreaOverTheirO
     QMessageBox* box = framedQuestion(QStringLiteral("quitConfirmation"));
     ASSERT_NE(box, nullptr);
     expectQuestionPlaced(*box, &window, "quit-over-main-window" + suffix);
+    expectTitleFits(*box, "quit-over-main-window" + suffix);
     answerCancel(*box);
     // The agent's confirmation, with no pill on screen, over the main
     // window too.
@@ -261,6 +281,7 @@ TEST_P(WindowsOnScreenTest, TheMainWindowAndItsQuestionsFitTheFreeAreaOverTheirO
     box = framedQuestion(QStringLiteral("quitConfirmation"));
     ASSERT_NE(box, nullptr);
     expectQuestionPlaced(*box, pill->window(), "quit-over-pill" + suffix);
+    expectTitleFits(*box, "quit-over-pill" + suffix);
     answerCancel(*box);
 
     // With no window of the program to belong to, in the free area's centre.
@@ -274,6 +295,7 @@ TEST_P(WindowsOnScreenTest, TheMainWindowAndItsQuestionsFitTheFreeAreaOverTheirO
         {});
     ASSERT_TRUE(runEventLoopUntil([&] { return alone->frameGeometry() != alone->geometry(); }));
     expectQuestionPlaced(*alone, nullptr, "quit-alone" + suffix);
+    expectTitleFits(*alone, "quit-alone" + suffix);
     expectNoFindings();
 }
 

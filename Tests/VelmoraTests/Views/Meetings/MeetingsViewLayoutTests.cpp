@@ -47,6 +47,12 @@ protected:
         QCoreApplication::processEvents();
     }
     QList<MeetingListRow*> rows() const { return view->split().list().rows(); }
+    // Wholly within the page's scroll area's viewport.
+    bool isOnScreen(const QWidget& widget) const {
+        const auto* area = view->findChild<QScrollArea*>("meetingsScrollArea");
+        const QWidget* viewport = area->viewport();
+        return viewport->rect().contains(QRect(widget.mapTo(viewport, QPoint()), widget.size()));
+    }
 };
 
 TEST_F(MeetingsViewLayoutTest, FirstRunShowsNoSearchAndNoStatistics) {
@@ -95,29 +101,30 @@ TEST_F(MeetingsViewLayoutTest, FirstRunStatesTheProofsPlanOnce) {
     }
 }
 
-// While a capture runs, the control card's meters sit inside the card, and
-// the card inside the page, at every size of the main window.
+// While a capture runs, the control card's meters sit inside the card, the
+// card inside the page, and the page scrolls by itself to show the meters and
+// Stop, at every size of the main window, from the first-run page and from a
+// long list.
 TEST_F(MeetingsViewLayoutTest, TheCaptureMetersFitTheControlCardAtEverySize) {
     backend->levelsValue = {.microphone = MeetingLiveSourceLevel{.rms = 0.2F, .peak = 0.6F},
                             .systemAudio = MeetingLiveSourceLevel{.rms = 0.05F, .peak = 0.2F}};
-    for (const QSize size : {QSize(800, 600), QSize(1100, 750), QSize(1440, 900)}) {
-        SCOPED_TRACE(size.width());
-        showView(size.width(), size.height());
+    const auto startCapture = [this] {
         view->triggerLiveCaptureAction();
-        ASSERT_TRUE(
-            waitFor([this] { return session->phase() == MeetingLiveCapturePhase::capturing; }));
+        return waitFor([this] { return session->phase() == MeetingLiveCapturePhase::capturing; });
+    };
+    const auto stopCapture = [this] {
+        view->triggerLiveCaptureAction();
+        return waitFor([this] { return session->phase() == MeetingLiveCapturePhase::idle; });
+    };
+    const auto expectControlsShown = [&](const QString& screenshot) {
         QWidget* card = visible<QWidget>("liveCaptureControlCard");
         QWidget* meters = visible<QWidget>("liveCaptureLevelMeters");
+        auto* stop = visible<QPushButton>("liveCapturePrimaryButton");
         ASSERT_NE(card, nullptr);
         ASSERT_NE(meters, nullptr);
-        // The page scrolls to the meters, as a user would.
-        for (QWidget* outer = card->parentWidget(); outer != nullptr;
-             outer = outer->parentWidget()) {
-            if (auto* area = qobject_cast<QScrollArea*>(outer)) {
-                area->ensureWidgetVisible(meters);
-            }
-        }
-        QCoreApplication::processEvents();
+        ASSERT_NE(stop, nullptr);
+        EXPECT_TRUE(waitFor([&] { return isOnScreen(*meters) && isOnScreen(*stop); }))
+            << "the meters and Stop scrolled into view";
         EXPECT_TRUE(card->rect().contains(QRect(meters->mapTo(card, QPoint()), meters->size())));
         EXPECT_LE(card->mapTo(window.get(), QPoint(card->width(), 0)).x(), window->width());
         for (const char* name : {"microphoneLevelMeter", "systemAudioLevelMeter"}) {
@@ -126,12 +133,35 @@ TEST_F(MeetingsViewLayoutTest, TheCaptureMetersFitTheControlCardAtEverySize) {
             EXPECT_TRUE(
                 meters->rect().contains(QRect(meter->mapTo(meters, QPoint()), meter->size())));
         }
-        EXPECT_TRUE(dantrel::test::saveScreenshot(
-            *window, QStringLiteral("meetings-capturing-meters-%1").arg(size.width())));
-        view->triggerLiveCaptureAction();
-        ASSERT_TRUE(waitFor([this] { return session->phase() == MeetingLiveCapturePhase::idle; }));
+        EXPECT_TRUE(dantrel::test::saveScreenshot(*window, screenshot));
+    };
+
+    // From the first-run page, where the capture's meeting then replaces it.
+    for (const QSize size : {QSize(800, 600), QSize(1100, 750), QSize(1440, 900)}) {
+        SCOPED_TRACE(size.width());
+        showView(size.width(), size.height());
+        ASSERT_TRUE(startCapture());
+        expectControlsShown(QStringLiteral("meetings-capturing-meters-%1").arg(size.width()));
+        ASSERT_TRUE(stopCapture());
         EXPECT_EQ(visible<QWidget>("liveCaptureLevelMeters"), nullptr);
     }
+
+    // Below a long list, at the smallest window.
+    for (int index = 0; index < 8; ++index) {
+        addMeeting(QStringLiteral("Earlier %1").arg(index), MeetingCaptureStatus::ready, 300);
+    }
+    showView(800, 600);
+    ASSERT_TRUE(startCapture());
+    expectControlsShown(QStringLiteral("meetings-capturing-meters-long-list-800"));
+
+    // Once the user scrolls away, the page stays where they put it.
+    QScrollBar* bar = view->findChild<QScrollArea*>("meetingsScrollArea")->verticalScrollBar();
+    bar->triggerAction(QAbstractSlider::SliderToMinimum);
+    window->resize(820, 600);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(bar->value(), 0);
+    ASSERT_TRUE(stopCapture());
 }
 
 TEST_F(MeetingsViewLayoutTest, ContentWidthAndSplitFollowTheWindow) {

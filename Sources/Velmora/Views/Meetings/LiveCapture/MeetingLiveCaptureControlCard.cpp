@@ -73,7 +73,8 @@ MeetingLiveCaptureControlCard::MeetingLiveCaptureControlCard(MeetingLiveCaptureS
     column->addWidget(levelMeters_);
     statusLine_ = new MeetingLiveCaptureStatusLine(this);
     column->addWidget(statusLine_);
-    column->addWidget(buildActionRow());
+    actionRow_ = buildActionRow();
+    column->addWidget(actionRow_);
     column->addStretch(1);
 
     MeetingCaptureReadinessSignals::connect(session_, permissions, this,
@@ -190,6 +191,11 @@ QWidget* MeetingLiveCaptureControlCard::buildActionRow() {
     row->addWidget(elapsed_, 0, Qt::AlignVCenter);
     row->addStretch(1);
     return actions;
+}
+
+QRect MeetingLiveCaptureControlCard::liveControlsRect() const {
+    const QRect actions = actionRow_->geometry();
+    return levelMeters_->isVisibleTo(this) ? levelMeters_->geometry().united(actions) : actions;
 }
 
 void MeetingLiveCaptureControlCard::refresh() {

@@ -7,6 +7,7 @@
 #include "VelmoraCore/Support/Time/ContinuousClock.h"
 #include "VelmoraCore/Support/Time/DelayedMainActorTask.h"
 
+#include <QRect>
 #include <QString>
 
 #include <chrono>
@@ -63,6 +64,10 @@ public:
     // and action list."
     static QString afterCaptureDetail();
 
+    // In the card's coordinates: the meters (when shown) down to the row of
+    // the Stop button, what a capture under way must keep on screen.
+    QRect liveControlsRect() const;
+
 Q_SIGNALS:
     // The primary button was pressed: start from idle, stop while capturing.
     void startOrStopRequested();
@@ -98,6 +103,7 @@ private:
     MeetingLiveCaptureAudioSourcesRow* audioSources_ = nullptr;
     MeetingLiveCaptureLevelMeters* levelMeters_ = nullptr;
     MeetingLiveCaptureStatusLine* statusLine_ = nullptr;
+    QWidget* actionRow_ = nullptr;
     QPushButton* primaryButton_ = nullptr;
     RecordingPillSpinner* spinner_ = nullptr;
     VLLabel* elapsed_ = nullptr;

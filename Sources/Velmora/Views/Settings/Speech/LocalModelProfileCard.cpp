@@ -25,6 +25,9 @@ constexpr double selectedFillOpacity = 0.05;
 constexpr double cardFillOpacity = 0.5;
 constexpr double outlineOpacity = 0.25;
 constexpr double spinnerScale = 0.75;
+// After the name of a model whisper.cpp would not load, as the readiness
+// says it.
+constexpr QLatin1StringView wouldNotLoadSuffix{" would not load"};
 
 QPushButton* footerButton(const QString& title, const char* objectName, QWidget* parent) {
     QPushButton* button = makeSettingsSmallButton(title, QString(), objectName);
@@ -170,6 +173,9 @@ QString LocalModelProfileCard::statusSummary() const {
     if (state_.resolvedModel) {
         return QStringLiteral("Ready with ") + state_.resolvedModel->displayName;
     }
+    if (state_.damagedModel) {
+        return state_.damagedModel->displayName + wouldNotLoadSuffix;
+    }
     return QStringLiteral("Downloads ") + preferredModel_.displayName +
            QStringLiteral(" for this voice quality");
 }
@@ -201,7 +207,8 @@ void LocalModelProfileCard::present(const State& previous) {
     if (previous.isRecommended != state_.isRecommended) {
         recommended_->setVisible(state_.isRecommended);
     }
-    if (previous.resolvedModel != state_.resolvedModel || status_->text().isEmpty()) {
+    if (previous.resolvedModel != state_.resolvedModel ||
+        previous.damagedModel != state_.damagedModel || status_->text().isEmpty()) {
         status_->setText(statusSummary());
     }
     const Footer shown = footer();

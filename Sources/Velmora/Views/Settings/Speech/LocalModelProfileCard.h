@@ -36,6 +36,8 @@ public:
         bool isRecommended = false;
         // A download of the preferred model runs.
         bool isDownloading = false;
+        // The downloaded model the profile would use were it not damaged.
+        std::optional<WhisperModel> damagedModel{};
 
         bool operator==(const State&) const = default;
     };
@@ -62,7 +64,8 @@ public:
 
     static Footer footer(const State& state);
     Footer footer() const { return footer(state_); }
-    // "Ready with <model>" or "Downloads <model> for this voice quality".
+    // "Ready with <model>", "<model> would not load" or "Downloads <model>
+    // for this voice quality".
     QString statusSummary() const;
 
     static QColor backgroundFill(bool isSelected);

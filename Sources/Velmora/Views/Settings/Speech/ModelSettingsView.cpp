@@ -101,7 +101,17 @@ ModelSettingsView::ModelSettingsView(WhisperModelManager& modelManager, Environm
 ModelSettingsView::~ModelSettingsView() = default;
 
 LocalModelPickerState ModelSettingsView::pickerState() const {
-    return {manager_.activeModelId(), manager_.downloadedModels(), showsFastLocal_};
+    return {manager_.activeModelId(), usableModels(), showsFastLocal_};
+}
+
+QList<WhisperModel> ModelSettingsView::usableModels() const {
+    QList<WhisperModel> usable;
+    for (const WhisperModel& model : manager_.downloadedModels()) {
+        if (!manager_.isDamaged(model)) {
+            usable.append(model);
+        }
+    }
+    return usable;
 }
 
 QString ModelSettingsView::localEngineSummary(const LocalModelPickerState& state) {
@@ -237,11 +247,16 @@ QWidget* ModelSettingsView::buildLibrary() {
 LocalModelProfileCard::State
 ModelSettingsView::cardState(const LocalModelProfile& profile,
                              const LocalModelPickerState& picker) const {
+    std::optional<WhisperModel> wouldUse = profile.bestDownloadedModel(manager_.downloadedModels());
+    if (wouldUse && !manager_.isDamaged(*wouldUse)) {
+        wouldUse.reset();
+    }
     return {
-        .resolvedModel = profile.bestDownloadedModel(manager_.downloadedModels()),
+        .resolvedModel = profile.bestDownloadedModel(usableModels()),
         .isSelected = picker.selectedProfile && picker.selectedProfile->id == profile.id,
         .isRecommended = profile.id == recommended_.id,
         .isDownloading = manager_.downloadProgress().contains(profile.preferredModel().id),
+        .damagedModel = std::move(wouldUse),
     };
 }
 
@@ -327,8 +342,7 @@ void ModelSettingsView::chooseProfile(int index) {
 }
 
 void ModelSettingsView::useProfile(const LocalModelProfile& profile) {
-    if (const std::optional<WhisperModel> model =
-            profile.bestDownloadedModel(manager_.downloadedModels())) {
+    if (const std::optional<WhisperModel> model = profile.bestDownloadedModel(usableModels())) {
         // The desktop offers no haptic to follow the choice.
         manager_.selectModel(*model);
     }

@@ -29,9 +29,10 @@ class WhisperModelManager;
 // the local engine in use, the current voice quality with a menu of the
 // profiles that have a downloaded model (or a button that downloads the
 // recommended one), a card per voice-quality profile and a row per
-// catalogue model. Everything shown is read from the model manager; every
-// action is one call of it. A progress tick moves only its row's bar and
-// its card's footer; nothing is rebuilt.
+// catalogue model. A model that would not load backs no profile: it is
+// neither current, nor selectable, nor what a card is ready with. Everything shown is read from the
+// model manager; every action is one call of it. A progress tick moves only its row's bar and its
+// card's footer; nothing is rebuilt.
 class ModelSettingsView final : public QWidget {
     Q_OBJECT
 
@@ -53,6 +54,8 @@ public:
     ~ModelSettingsView() override;
 
     LocalModelPickerState pickerState() const;
+    // The downloaded models that are not damaged, in catalogue order.
+    QList<WhisperModel> usableModels() const;
     const LocalModelProfile& recommendedProfile() const { return recommended_; }
     static QString localEngineSummary(const LocalModelPickerState& state);
     static QString activeModelSummary(const LocalModelPickerState& state);
