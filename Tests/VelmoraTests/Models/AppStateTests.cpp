@@ -253,9 +253,9 @@ TEST_F(AppStateTest, ACaptureErrorCountsAsAFailureOnlyForTheActiveCaptureDuringA
         qint64 failures;
     };
     const Scenario scenarios[] = {
-        // The stop that follows transcribes what was captured, here nothing,
-        // which fails once more.
-        {"recording", Case::recording, true, 2},
+        // The stop that follows transcribes what was captured, here nothing:
+        // that is the same cut-short take, not a second failure.
+        {"recording", Case::recording, true, 1},
         {"starting", Case::starting, true, 1},
         {"processing", Case::processing, true, 0},
         {"older capture", Case::recording, false, 0},

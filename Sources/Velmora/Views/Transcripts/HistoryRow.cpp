@@ -221,7 +221,8 @@ QWidget* HistoryRow::buildMetadataLine(const LocalizedDateFormatter& dates) {
         items->addWidget(label);
     };
     if (const std::optional<QString> failure =
-            HistoryRecordPresentation::failureBadgeText(fieldsOf(record))) {
+            HistoryRecordPresentation::failureBadgeText(fieldsOf(record));
+        failure && !inputs_.hasSucceededRetry) {
         badge(QStringLiteral("arrow.trianglehead.2.clockwise"), *failure);
     }
     if (const std::optional<HistoryRecordPresentation::Badge> quality =
@@ -446,7 +447,8 @@ bool HistoryRow::hasText() const {
 }
 
 bool HistoryRow::isRetryableFailure() const {
-    return HistoryRecordPresentation::isRetryableFailure(fieldsOf(inputs_.record));
+    return !inputs_.hasSucceededRetry &&
+           HistoryRecordPresentation::isRetryableFailure(fieldsOf(inputs_.record));
 }
 
 void HistoryRow::call(const std::function<void()>& action) const {

@@ -24,6 +24,17 @@ struct PulseCaptureStream::State {
     std::uint64_t deliveries = 0;
     std::uint64_t deliveriesAtLastCheck = 0;
     pa_time_event* stallCheck = nullptr;
+    // The question put to the server when a check period passed without
+    // samples; unanswered by the next check, the server is frozen.
+    pa_operation* liveness = nullptr;
+
+    void releaseLiveness() {
+        if (liveness != nullptr) {
+            pa_operation_cancel(liveness);
+            pa_operation_unref(liveness);
+            liveness = nullptr;
+        }
+    }
 
     void reportInterruption() {
         if (!isRecording || wasInterrupted || !interruptionHandler) {
@@ -90,16 +101,32 @@ pa_usec_t microseconds(std::chrono::milliseconds duration) {
         std::chrono::duration_cast<std::chrono::microseconds>(duration).count());
 }
 
-// A frozen server keeps the stream but sends nothing: a whole check period
-// without a delivery ends the recording as the server's loss does.
+void ignoreServerInfo(pa_context* /*context*/, const pa_server_info* /*info*/, void* /*data*/) {}
+
+// A frozen server keeps the stream but sends nothing. A check period without
+// a delivery asks the server a small question; a source that is only slow
+// (some deliver seconds at a time) lets the server answer it, a frozen server
+// leaves it unanswered by the next check, which ends the recording as the
+// server's loss does.
 void checkForStall(pa_mainloop_api* /*api*/, pa_time_event* event, const struct timeval* /*time*/,
                    void* userData) {
     auto* state = static_cast<PulseCaptureStream::State*>(userData);
-    if (state->deliveries == state->deliveriesAtLastCheck) {
+    if (state->deliveries != state->deliveriesAtLastCheck) {
+        state->deliveriesAtLastCheck = state->deliveries;
+        state->releaseLiveness();
+    } else if (state->liveness != nullptr &&
+               pa_operation_get_state(state->liveness) == PA_OPERATION_RUNNING) {
+        state->releaseLiveness();
         state->reportInterruption();
         return;
+    } else {
+        state->releaseLiveness();
+        state->liveness = pa_context_get_server_info(state->context, ignoreServerInfo, nullptr);
+        if (state->liveness == nullptr) {
+            state->reportInterruption();
+            return;
+        }
     }
-    state->deliveriesAtLastCheck = state->deliveries;
     pa_context_rttime_restart(state->context, event,
                               pa_rtclock_now() + microseconds(PulseCaptureStream::stallLimit));
 }
@@ -190,6 +217,7 @@ void PulseCaptureStream::stop() {
         pa_threaded_mainloop_get_api(state_->mainLoop)->time_free(state_->stallCheck);
         state_->stallCheck = nullptr;
     }
+    state_->releaseLiveness();
     clearStreamCallbacks(state_->stream);
     state_->isRecording = false;
     pa_stream_disconnect(state_->stream);

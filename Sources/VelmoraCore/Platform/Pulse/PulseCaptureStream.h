@@ -34,16 +34,18 @@ public:
     PulseCaptureStream(const PulseCaptureStream&) = delete;
     PulseCaptureStream& operator=(const PulseCaptureStream&) = delete;
 
-    // How long a recording stream may go without samples before it counts
-    // as lost: a frozen server keeps the stream but sends nothing. A hundred
-    // times the 20 ms between deliveries, so that a busy machine's late
-    // delivery never ends a take.
+    // How long a recording stream may go without samples before the server
+    // is asked whether it still answers; unanswered for as long again, it
+    // counts as lost: a frozen server keeps the stream but sends nothing. A
+    // hundred times the 20 ms between deliveries, so that a busy machine's
+    // late delivery never asks.
     static constexpr std::chrono::milliseconds stallLimit{2000};
 
     // Called on the sound server's thread, at most once per start, when the
     // recording ends or goes astray without stop(): the server dropped the
     // stream (its source was removed), moved it to another source,
-    // suspended its source, or sent no samples for stallLimit. Set before
+    // suspended its source, or sent no samples and left a question
+    // unanswered for two stallLimits. Set before
     // start().
     void setInterruptionHandler(InterruptionHandler handler);
 

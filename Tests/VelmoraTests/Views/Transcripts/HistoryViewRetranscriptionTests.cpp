@@ -1,5 +1,6 @@
 #include "Models/AppStateHarness.h"
 #include "Support/EventLoopWait.h"
+#include "Velmora/Design/VLSymbolLabel.h"
 #include "Velmora/Services/Desktop/DesktopActions.h"
 #include "Velmora/Views/Transcripts/HistoryRecordList.h"
 #include "Velmora/Views/Transcripts/HistoryRow.h"
@@ -35,7 +36,8 @@ protected:
     }
     ~HistoryViewRetranscriptionTest() override { view.reset(); }
 
-    TranscriptionRecord addRecord(const QString& text, bool keepAudio) {
+    TranscriptionRecord addRecord(const QString& text, bool keepAudio,
+                                  TranscriptQualityState quality = TranscriptQualityState::good) {
         std::optional<QString> audio;
         if (keepAudio) {
             audio = harness.retained->retainRecording(
@@ -43,9 +45,24 @@ protected:
         }
         return harness.history
             ->addRecord(text, std::nullopt, QStringLiteral("en"), 2.0, QStringLiteral("OpenAI"),
-                        QStringLiteral("whisper-1"), audio, TranscriptQualityState::good,
-                        std::nullopt, std::nullopt, std::nullopt, false, harness.wallClock())
+                        QStringLiteral("whisper-1"), audio, quality, std::nullopt, std::nullopt,
+                        std::nullopt, false, harness.wallClock())
             .value();
+    }
+    // The badges of the row that shows record `id` now; none without a row.
+    std::optional<QStringList> badgesOf(const QUuid& id) const {
+        for (const HistoryRow* row : view->findChildren<HistoryRow*>()) {
+            if (row->inputs().record.id != id || !row->isVisible()) {
+                continue;
+            }
+            QStringList badges;
+            for (const VLSymbolLabel* label :
+                 row->findChildren<VLSymbolLabel*>(QStringLiteral("metadataBadge"))) {
+                badges.append(label->text());
+            }
+            return badges;
+        }
+        return std::nullopt;
     }
 
     HistoryView& showView() {
@@ -115,6 +132,28 @@ TEST_F(HistoryViewRetranscriptionTest, TheStatesJobRunsAloneAndItsRecordIsSelect
     EXPECT_EQ(derived->text, QStringLiteral("Hello."));
     EXPECT_EQ(workspace.findChild<QMessageBox*>(QStringLiteral("transcriptsActionFailedAlert")),
               nullptr);
+}
+
+TEST_F(HistoryViewRetranscriptionTest, AFailedRecordRetriedWithSuccessIsNoLongerRetryable) {
+    const TranscriptionRecord failed =
+        addRecord(QString(), true, TranscriptQualityState::processingFailed);
+    HistoryView& workspace = showView();
+    const auto showsRetryable = [&](bool retryable) {
+        return runEventLoopUntil([&] {
+            const std::optional<QStringList> badges = badgesOf(failed.id);
+            return badges && badges->contains(QStringLiteral("Retryable")) == retryable;
+        });
+    };
+    ASSERT_TRUE(showsRetryable(true));
+
+    workspace.retranscribe(failed, tinyTarget(failed));
+    ASSERT_TRUE(runEventLoopUntil([&] { return !workspace.retranscribingRecordID(); },
+                                  std::chrono::seconds(120)));
+    ASSERT_EQ(harness.storedRecords().size(), 2);
+    // The failed record stays as it was, its row no longer waits for a retry.
+    EXPECT_EQ(harness.history->record(failed.id)->qualityState(),
+              TranscriptQualityState::processingFailed);
+    EXPECT_TRUE(showsRetryable(false));
 }
 
 TEST_F(HistoryViewRetranscriptionTest, TheStatesFailureIsShownAndTheMarkCleared) {
