@@ -33,6 +33,33 @@ std::unique_ptr<PulseTestSource> PulseTestSource::sine(int frequency) {
     return source;
 }
 
+std::unique_ptr<PulseTestSource> PulseTestSource::steadySine(int frequency) {
+    std::unique_ptr<PulseTestSource> source(new PulseTestSource);
+    const QString suffix = uniqueSuffix();
+    source->sinkName_ = QStringLiteral("dantrel_steady_sink_") + suffix;
+    source->name_ = QStringLiteral("dantrel_steady_") + suffix;
+    source->description_ = QStringLiteral("Dantrel_Steady_") + suffix;
+    source->loadModule({QStringLiteral("module-null-sink"),
+                        QStringLiteral("sink_name=") + source->sinkName_,
+                        QStringLiteral("rate=48000"), QStringLiteral("channels=1")});
+    source->loadModule({QStringLiteral("module-sine"), QStringLiteral("sink=") + source->sinkName_,
+                        QStringLiteral("frequency=%1").arg(frequency)});
+    source->loadModule(
+        {QStringLiteral("module-remap-source"), QStringLiteral("source_name=") + source->name_,
+         QStringLiteral("master=") + source->sinkName_ + QStringLiteral(".monitor"),
+         QStringLiteral("channels=1"),
+         QStringLiteral("source_properties=device.description=") + source->description_});
+    // An idle monitor only starts flowing a while after a stream asks for
+    // it; one that is always recorded never idles.
+    source->player_ = std::make_unique<QProcess>();
+    source->player_->setStandardInputFile(QProcess::nullDevice());
+    source->player_->setStandardOutputFile(QProcess::nullDevice());
+    source->player_->start(QStringLiteral("parec"), {QStringLiteral("--device=") + source->name_,
+                                                     QStringLiteral("--latency-msec=20")});
+    EXPECT_TRUE(source->player_->waitForStarted());
+    return source;
+}
+
 std::unique_ptr<PulseTestSource> PulseTestSource::silent() {
     // A muted tone: silence that, unlike a null sink's monitor, flows at once.
     std::unique_ptr<PulseTestSource> source = sine();
