@@ -1,6 +1,7 @@
 #include "PulseTestSource.h"
 
 #include "CommandRunner.h"
+#include "LoadScaledTime.h"
 
 #include <QUuid>
 
@@ -50,13 +51,18 @@ std::unique_ptr<PulseTestSource> PulseTestSource::steadySine(int frequency) {
          QStringLiteral("channels=1"),
          QStringLiteral("source_properties=device.description=") + source->description_});
     // An idle monitor only starts flowing a while after a stream asks for
-    // it; one that is always recorded never idles.
+    // it; one that is always recorded never idles. Ready once the first
+    // samples reach that recording, which are dropped like the rest.
     source->player_ = std::make_unique<QProcess>();
-    source->player_->setStandardInputFile(QProcess::nullDevice());
-    source->player_->setStandardOutputFile(QProcess::nullDevice());
-    source->player_->start(QStringLiteral("parec"), {QStringLiteral("--device=") + source->name_,
-                                                     QStringLiteral("--latency-msec=20")});
-    EXPECT_TRUE(source->player_->waitForStarted());
+    QProcess& keeper = *source->player_;
+    keeper.setStandardInputFile(QProcess::nullDevice());
+    QObject::connect(&keeper, &QProcess::readyReadStandardOutput, &keeper,
+                     [&keeper] { keeper.readAllStandardOutput(); });
+    keeper.start(QStringLiteral("parec"), {QStringLiteral("--device=") + source->name_,
+                                           QStringLiteral("--latency-msec=20")});
+    EXPECT_TRUE(keeper.waitForStarted());
+    EXPECT_TRUE(keeper.waitForReadyRead(loadScaledMilliseconds(10'000)))
+        << "the steady source never flowed";
     return source;
 }
 
