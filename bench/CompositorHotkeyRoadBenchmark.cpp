@@ -7,8 +7,10 @@
 //   mapped, with Toggle as the hotkey's behaviour (sway's binding, the
 //   launch handing its word over the single-instance socket, the hotkey
 //   service, the state, the pill), seen through the X server's map events
-//   on a 2 ms poll; the release, a second tap that stops the recording and
-//   its text's delivery stay outside the timing;
+//   on a 2 ms poll; the release, a second tap that stops the recording a
+//   second after it started (a steady test tone is the microphone) and its
+//   text's delivery stay outside the timing; a failure prints what the
+//   instance logged meanwhile;
 // - one `dantrel --hotkey release` launch until it exits (a release without
 //   its press: the hand-over alone), beside a link launch handed to the
 //   same instance.
@@ -16,6 +18,8 @@
 
 #include "Support/BenchmarkRun.h"
 #include "Support/EventLoopWait.h"
+#include "Support/GeneratedModelDictation.h"
+#include "Support/PulseTestSource.h"
 #include "Support/TestEnvironment.h"
 #include "Support/Wayland/SwayHotkeySession.h"
 #include "Support/Wayland/UserChordKeyboard.h"
@@ -29,6 +33,7 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <cstdio>
 #include <memory>
 
 namespace {
@@ -83,8 +88,15 @@ private:
 };
 
 struct Rig {
+    // A microphone whose tone flows from a take's first moment, so that
+    // every take holds audio for as long as it lasts.
+    std::unique_ptr<dantrel::test::PulseTestSource> microphone =
+        dantrel::test::PulseTestSource::steadySine();
     // Toggle: the press itself starts the recording.
-    dantrel::test::SwayHotkeySession session{velmora::HotkeyInteractionBehavior::toggle};
+    dantrel::test::SwayHotkeySession session{velmora::HotkeyInteractionBehavior::toggle, [this] {
+                                                 dantrel::test::storeGeneratedModelDictation(
+                                                     *microphone);
+                                             }};
     std::unique_ptr<dantrel::test::WaylandTestTarget> target;
     std::unique_ptr<dantrel::test::UserChordKeyboard> keyboard;
     // Watches from before the first press for the whole run, so that every
@@ -116,6 +128,8 @@ Rig& rig() {
 // commands sway runs are launches of their own, which may overtake each
 // other: pressed and released at once, the release may come first.
 constexpr auto tapHold = 80ms;
+// How long each take records before the tap that stops it.
+constexpr auto takeLength = 1s;
 
 bool pressChord() {
     return rig().keyboard->pressAltSpace();
@@ -126,6 +140,14 @@ bool releaseChordAfterTheHold(std::chrono::steady_clock::time_point pressed) {
     return rig().keyboard->releaseAltSpace();
 }
 
+// Ends the benchmark with reason and what the instance logged since
+// logFrom (a position in its log), so the failure says what the program did.
+void failWithTheInstanceLog(benchmark::State& state, const char* reason, qsizetype logFrom) {
+    std::fprintf(stderr, "%s; the instance logged meanwhile:\n%s\n", reason,
+                 qUtf8Printable(rig().session.log().mid(logFrom)));
+    state.SkipWithError(reason);
+}
+
 void BM_ChordPressUntilThePillIsMapped(benchmark::State& state) {
     if (!rig().isReady()) {
         state.SkipWithError(rig().session.failure().toStdString().c_str());
@@ -133,29 +155,42 @@ void BM_ChordPressUntilThePillIsMapped(benchmark::State& state) {
     }
     PillWatch& pill = *rig().pill;
     for (auto _ : state) {
+        const qsizetype logFrom = rig().session.log().size();
+        const auto fail = [&](const char* reason) {
+            failWithTheInstanceLog(state, reason, logFrom);
+        };
         const qsizetype pastes = rig().target->pastes().size();
         // The pill of the last dictation lingers a moment after its text.
         if (!runEventLoopUntil([&] { return !pill.isPillMapped(); }, 30s)) {
-            state.SkipWithError("the pill stayed");
+            fail("the pill stayed");
             return;
         }
         const auto pressed = std::chrono::steady_clock::now();
         if (!pressChord() || !runEventLoopUntil([&] { return pill.isPillMapped(); }, 10s)) {
-            state.SkipWithError("the press did not show the pill");
+            fail("the press did not show the pill");
             return;
         }
         state.SetIterationTime(
             std::chrono::duration<double>(std::chrono::steady_clock::now() - pressed).count());
         // A second tap stops it; the text lands before the next press.
         if (!releaseChordAfterTheHold(pressed)) {
-            state.SkipWithError("the release went nowhere");
+            fail("the release went nowhere");
             return;
         }
-        runEventLoopUntil([] { return false; }, 300ms);
+        // The take holds a word: the generated model hears it from half a
+        // second into the audio.
+        if (!runEventLoopUntil([&] {
+                return rig().session.log().indexOf(
+                           dantrel::test::SwayHotkeySession::recordingStartedLine, logFrom) >= 0;
+            })) {
+            fail("the recording did not start");
+            return;
+        }
+        runEventLoopUntil([] { return false; }, takeLength);
         const auto again = std::chrono::steady_clock::now();
         if (!pressChord() || !releaseChordAfterTheHold(again) ||
             !rig().target->waitForPastes(pastes + 1, 30s)) {
-            state.SkipWithError("the second tap delivered nothing");
+            fail("the second tap delivered nothing");
             return;
         }
     }

@@ -18,6 +18,9 @@
 //   - X11RealBaseEn: the X11 road with the test cache's real base.en
 //     weights, five seconds of espeak-ng dictation in place of the tone
 //     (needs the cache: ctest's RealSpeechWeights fixture fills it);
+//   - Interleaved: the first three one after another in each of their six
+//     orders, with the X11 road's figures after each other road (target
+//     within 12 ms after any of them);
 // - BM_DirectWhisperFull: whisper_full on the same five seconds and model,
 //   for scale beside the engine's time;
 // - BM_StartToFirstBuffer: startRecording() until the sound server's first
@@ -92,6 +95,7 @@
 #include <whisper.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <cmath>
@@ -341,97 +345,267 @@ struct Workbench {
     }
 };
 
-// Dictates the recording (at the capture rate) into whatever bench delivers
-// to, 20 times (the benchmark's iterations), and reports the overhead and
-// its stages.
-void measureStopToPaste(benchmark::State& benchmarkState, Workbench& bench,
-                        const QList<float>& recording = toneRecording()) {
-    const auto hardware = std::make_shared<test::ScriptedInputHardware>();
-    AppState state(bench.preferences, bench.retained, *bench.history,
-                   bench.environment(AudioCaptureManager::Environment{
-                       .makeEngine = hardware->makeEngine(),
-                       .listInputSources = [] { return QList<AudioInputSourceDevice>{}; },
-                       .readDefaultInputDeviceID = [] { return std::optional<quint32>(); },
-                       .defaults = bench.defaults,
-                       .clock = &bench.machineClock,
-                       .sleepWatcher = nullptr,
-                       .notificationCenter = nullptr,
-                       .watchHardware = {},
-                   }));
-    Clock::time_point engineStarted;
-    Clock::time_point engineEnded;
-    state.engineChoice().transcriptionEngineOverride = [&] {
-        return std::make_unique<TimedEngine>(
-            std::make_unique<WhisperLocalEngine>(
-                std::nullopt, WhisperLocalEngine::Environment{.modelManager = bench.models.get(),
-                                                              .defaults = bench.defaults,
-                                                              .clock = &bench.clock}),
-            engineStarted, engineEnded);
-    };
-    std::optional<Clock::time_point> inserting;
-    QObject::connect(&state, &AppState::processingStageChanged, &state, [&] {
-        if (state.processingStage() == LiveTranscriptionModeCoordinator::insertingTextStage) {
-            inserting = Clock::now();
-        }
-    });
-    std::vector<double> overheads, beforeEngine, routing, delivery, engine;
+// What the program added to one dictation, in milliseconds: in all, and
+// the stages before the engine, after it until "Inserting text…" and the
+// delivery; the engine's own time beside them.
+struct StopToPasteSample {
+    double overhead = 0.0;
+    double beforeEngine = 0.0;
+    double routing = 0.0;
+    double delivery = 0.0;
+    double engine = 0.0;
+};
 
-    for (auto _ : benchmarkState) {
-        state.startRecording();
-        runEventLoopUntil([&] { return state.recordingState() == RecordingState::recording(); });
-        if (state.recordingState() != RecordingState::recording()) {
-            benchmarkState.SkipWithError("the recording did not start");
-            return;
+// An application state that dictates the recording (at the capture rate)
+// into whatever its workbench delivers to, once per call.
+class StopToPasteRun {
+public:
+    explicit StopToPasteRun(Workbench& bench, QList<float> recording = toneRecording())
+        : bench_(bench)
+        , recording_(std::move(recording))
+        , state_(bench.preferences, bench.retained, *bench.history,
+                 bench.environment(AudioCaptureManager::Environment{
+                     .makeEngine = hardware_->makeEngine(),
+                     .listInputSources = [] { return QList<AudioInputSourceDevice>{}; },
+                     .readDefaultInputDeviceID = [] { return std::optional<quint32>(); },
+                     .defaults = bench.defaults,
+                     .clock = &bench.machineClock,
+                     .sleepWatcher = nullptr,
+                     .notificationCenter = nullptr,
+                     .watchHardware = {},
+                 })) {
+        state_.engineChoice().transcriptionEngineOverride = [this] {
+            return std::make_unique<TimedEngine>(
+                std::make_unique<WhisperLocalEngine>(
+                    std::nullopt,
+                    WhisperLocalEngine::Environment{.modelManager = bench_.models.get(),
+                                                    .defaults = bench_.defaults,
+                                                    .clock = &bench_.clock}),
+                engineStarted_, engineEnded_);
+        };
+        QObject::connect(&state_, &AppState::processingStageChanged, &state_, [this] {
+            if (state_.processingStage() == LiveTranscriptionModeCoordinator::insertingTextStage) {
+                inserting_ = Clock::now();
+            }
+        });
+    }
+
+    // One dictation from its start to the paste chord sent; none, with the
+    // reason in failure, when it did not start or was not pasted.
+    std::optional<StopToPasteSample> dictate(std::string& failure) {
+        state_.startRecording();
+        runEventLoopUntil([&] { return state_.recordingState() == RecordingState::recording(); });
+        if (state_.recordingState() != RecordingState::recording()) {
+            failure = "the recording did not start";
+            return std::nullopt;
         }
-        for (qsizetype offset = 0; offset < recording.size();
+        for (qsizetype offset = 0; offset < recording_.size();
              offset += AudioCaptureManager::tapBufferFrames) {
-            hardware->deliver(bufferAt(recording, offset));
+            hardware_->deliver(bufferAt(recording_, offset));
         }
-        bench.writeQueue->sync([] {});
-        bench.pasted.reset();
-        inserting.reset();
+        bench_.writeQueue->sync([] {});
+        bench_.pasted.reset();
+        inserting_.reset();
 
         const Clock::time_point stopped = Clock::now();
-        state.stopRecording();
+        state_.stopRecording();
         runEventLoopUntil([&] {
-            return bench.pasted.has_value() ||
-                   state.recordingState().stateCase() == RecordingState::Case::error;
+            return bench_.pasted.has_value() ||
+                   state_.recordingState().stateCase() == RecordingState::Case::error;
         });
-        if (!bench.pasted || !inserting) {
-            const std::optional<RecordingFailure>& failure = state.recordingState().failure();
-            const std::string reason =
+        if (!bench_.pasted || !inserting_) {
+            const std::optional<RecordingFailure>& recordingFailure =
+                state_.recordingState().failure();
+            failure =
                 "the dictation was not pasted: state " +
-                std::to_string(int(state.recordingState().stateCase())) + " " +
-                (failure ? failure->message().toStdString() : std::string()) + " title " +
-                state.completionTitle().toStdString();
-            benchmarkState.SkipWithError(reason.c_str());
+                std::to_string(int(state_.recordingState().stateCase())) + " " +
+                (recordingFailure ? recordingFailure->message().toStdString() : std::string()) +
+                " title " + state_.completionTitle().toStdString();
+            return std::nullopt;
+        }
+        const double total = Milliseconds(*bench_.pasted - stopped).count();
+        const double engine = Milliseconds(engineEnded_ - engineStarted_).count();
+        return StopToPasteSample{
+            .overhead = total - engine - insertionDelayMs,
+            .beforeEngine = Milliseconds(engineStarted_ - stopped).count(),
+            .routing = Milliseconds(*inserting_ - engineEnded_).count(),
+            .delivery = Milliseconds(*bench_.pasted - *inserting_).count() - insertionDelayMs,
+            .engine = engine,
+        };
+    }
+
+private:
+    Workbench& bench_;
+    const QList<float> recording_;
+    const std::shared_ptr<test::ScriptedInputHardware> hardware_ =
+        std::make_shared<test::ScriptedInputHardware>();
+    AppState state_;
+    Clock::time_point engineStarted_;
+    Clock::time_point engineEnded_;
+    std::optional<Clock::time_point> inserting_;
+};
+
+// The samples of one road, reported as medians (and the overhead's
+// largest) under counters that start with prefix.
+class StopToPasteFigures {
+public:
+    void add(const StopToPasteSample& sample) { samples_.push_back(sample); }
+
+    void report(benchmark::State& benchmarkState, const std::string& prefix = {}) const {
+        const auto medianOf = [this](double StopToPasteSample::*stage) {
+            std::vector<double> values;
+            for (const StopToPasteSample& sample : samples_) {
+                values.push_back(sample.*stage);
+            }
+            return median(std::move(values));
+        };
+        benchmarkState.counters[prefix + "overhead_median_ms"] = medianOverhead();
+        benchmarkState.counters[prefix + "before_engine_median_ms"] =
+            medianOf(&StopToPasteSample::beforeEngine);
+        benchmarkState.counters[prefix + "routing_median_ms"] =
+            medianOf(&StopToPasteSample::routing);
+        benchmarkState.counters[prefix + "delivery_median_ms"] =
+            medianOf(&StopToPasteSample::delivery);
+        benchmarkState.counters[prefix + "engine_median_ms"] = medianOf(&StopToPasteSample::engine);
+        benchmarkState.counters[prefix + "overhead_max_ms"] = largestOverhead();
+    }
+
+    double medianOverhead() const {
+        std::vector<double> values;
+        for (const StopToPasteSample& sample : samples_) {
+            values.push_back(sample.overhead);
+        }
+        return median(std::move(values));
+    }
+
+    double largestOverhead() const {
+        double largest = 0.0;
+        for (const StopToPasteSample& sample : samples_) {
+            largest = std::max(largest, sample.overhead);
+        }
+        return largest;
+    }
+
+private:
+    std::vector<StopToPasteSample> samples_;
+};
+
+// Dictates into whatever bench delivers to, once per iteration, and
+// reports the overhead and its stages.
+void measureStopToPaste(benchmark::State& benchmarkState, Workbench& bench,
+                        const QList<float>& recording = toneRecording()) {
+    StopToPasteRun run(bench, recording);
+    StopToPasteFigures figures;
+    for (auto _ : benchmarkState) {
+        std::string failure;
+        const std::optional<StopToPasteSample> sample = run.dictate(failure);
+        if (!sample) {
+            benchmarkState.SkipWithError(failure.c_str());
             return;
         }
-        const double total = Milliseconds(*bench.pasted - stopped).count();
-        const double engineMs = Milliseconds(engineEnded - engineStarted).count();
-        const double overhead = total - engineMs - insertionDelayMs;
-        overheads.push_back(overhead);
-        engine.push_back(engineMs);
-        beforeEngine.push_back(Milliseconds(engineStarted - stopped).count());
-        routing.push_back(Milliseconds(*inserting - engineEnded).count());
-        delivery.push_back(Milliseconds(*bench.pasted - *inserting).count() - insertionDelayMs);
-        benchmarkState.SetIterationTime(overhead / 1000.0);
+        figures.add(*sample);
+        benchmarkState.SetIterationTime(sample->overhead / 1000.0);
     }
-    benchmarkState.counters["overhead_median_ms"] = median(overheads);
-    benchmarkState.counters["before_engine_median_ms"] = median(beforeEngine);
-    benchmarkState.counters["routing_median_ms"] = median(routing);
-    benchmarkState.counters["delivery_median_ms"] = median(delivery);
-    benchmarkState.counters["engine_median_ms"] = median(engine);
+    figures.report(benchmarkState);
 }
 
+// The X11 road: XTest into another application's X11 window, the X11
+// clipboard. failure says why the rig could not be made.
+struct X11Rig {
+    dantrel::test::PasteTargetProcess target{false, QStringLiteral("Notepad")};
+    std::string failure;
+    std::unique_ptr<Workbench> bench;
+
+    explicit X11Rig(QString modelsDirectory = generatedModels()) {
+        if (!target.waitUntilReady() || !target.activate()) {
+            failure = "the paste target did not come to the front";
+            return;
+        }
+        bench = std::make_unique<Workbench>(std::move(modelsDirectory));
+    }
+};
+
+// The Wayland road: a headless sway of the benchmark's own, a native
+// Wayland window in front, the data-control clipboard.
+struct WaylandRig {
+    std::string failure;
+    std::unique_ptr<dantrel::test::HeadlessSway> sway;
+    std::unique_ptr<dantrel::test::WaylandTestTarget> target;
+    BootTimeClock machineClock;
+    std::unique_ptr<Workbench> bench;
+
+    WaylandRig() {
+        if (!dantrel::test::HeadlessSway::isInstalled()) {
+            failure = "sway is not installed";
+            return;
+        }
+        sway = std::make_unique<dantrel::test::HeadlessSway>();
+        if (!sway->isRunning()) {
+            failure = sway->failure().toStdString();
+            return;
+        }
+        target = std::make_unique<dantrel::test::WaylandTestTarget>(
+            *sway, QStringLiteral("org.dantrel.BenchTarget"));
+        if (!target->waitUntilFocused()) {
+            failure = "the native window did not get the keyboard focus";
+            return;
+        }
+        const auto connection =
+            std::make_shared<WaylandConnection>(benchDeliveryLog(), sway->socketPath());
+        bench = std::make_unique<Workbench>(
+            std::make_shared<WaylandDataControlPasteboard>(connection, benchDeliveryLog()),
+            std::make_shared<WaylandVirtualKeyboardRoad>(connection, machineClock,
+                                                         benchDeliveryLog()),
+            false);
+    }
+};
+
+// The RemoteDesktop portal road: the real portal frontend on a bus of the
+// benchmark's own with the tests' RemoteDesktop backend (its session is
+// started at the first dictation and kept), the X11 clipboard.
+struct PortalRig {
+    test::PrivatePortalBus bus{QStringLiteral("dantrelbench")};
+    std::string failure;
+    std::unique_ptr<test::FakeRemoteDesktopBackend> backend;
+    std::unique_ptr<DesktopPortalFrontend> frontend;
+    BootTimeClock machineClock;
+    std::unique_ptr<Workbench> bench;
+
+    PortalRig() {
+        if (!bus.failure().isEmpty()) {
+            failure = bus.failure().toStdString();
+            return;
+        }
+        backend = std::make_unique<test::FakeRemoteDesktopBackend>(bus);
+        frontend = std::make_unique<DesktopPortalFrontend>(bus.connect(),
+                                                           AppBranding::desktopApplicationId);
+        const auto road = std::make_shared<RemoteDesktopPortalRoad>(
+            *frontend,
+            RemoteDesktopPortalRoad::RestoreTokenStore{[] { return std::optional<QString>(); },
+                                                       [](const QString&) {
+                                                       }},
+            machineClock);
+        runEventLoopUntil([&] { return road->isOffered(); });
+        if (!road->isOffered()) {
+            failure = "the portal offered no RemoteDesktop";
+            return;
+        }
+        bench = std::make_unique<Workbench>(std::make_shared<QtClipboardPasteboard>(), road, false);
+    }
+
+    // Every chord it carried reached the backend: four key events each.
+    bool receivedChords(std::int64_t dictations) const {
+        return backend->keyEvents().size() == std::size_t(4 * dictations);
+    }
+};
+
 void BM_StopToPaste_X11(benchmark::State& benchmarkState) {
-    dantrel::test::PasteTargetProcess target(false, QStringLiteral("Notepad"));
-    if (!target.waitUntilReady() || !target.activate()) {
-        benchmarkState.SkipWithError("the paste target did not come to the front");
+    X11Rig rig;
+    if (!rig.bench) {
+        benchmarkState.SkipWithError(rig.failure.c_str());
         return;
     }
-    Workbench bench;
-    measureStopToPaste(benchmarkState, bench);
+    measureStopToPaste(benchmarkState, *rig.bench);
 }
 BENCHMARK(BM_StopToPaste_X11)
     ->Name("BM_StopToPaste/X11")
@@ -451,13 +625,12 @@ void BM_StopToPaste_X11RealBaseEn(benchmark::State& benchmarkState) {
         benchmarkState.SkipWithError(error.toStdString().c_str());
         return;
     }
-    dantrel::test::PasteTargetProcess target(false, QStringLiteral("Notepad"));
-    if (!target.waitUntilReady() || !target.activate()) {
-        benchmarkState.SkipWithError("the paste target did not come to the front");
+    X11Rig rig(models);
+    if (!rig.bench) {
+        benchmarkState.SkipWithError(rig.failure.c_str());
         return;
     }
-    Workbench bench(models);
-    measureStopToPaste(benchmarkState, bench, recording);
+    measureStopToPaste(benchmarkState, *rig.bench, recording);
 }
 BENCHMARK(BM_StopToPaste_X11RealBaseEn)
     ->Name("BM_StopToPaste/X11RealBaseEn")
@@ -466,29 +639,13 @@ BENCHMARK(BM_StopToPaste_X11RealBaseEn)
     ->Unit(benchmark::kMillisecond);
 
 void BM_StopToPaste_WaylandVirtualKeyboard(benchmark::State& benchmarkState) {
-    if (!dantrel::test::HeadlessSway::isInstalled()) {
-        benchmarkState.SkipWithError("sway is not installed");
+    WaylandRig rig;
+    if (!rig.bench) {
+        benchmarkState.SkipWithError(rig.failure.c_str());
         return;
     }
-    dantrel::test::HeadlessSway sway;
-    if (!sway.isRunning()) {
-        benchmarkState.SkipWithError(sway.failure().toStdString().c_str());
-        return;
-    }
-    dantrel::test::WaylandTestTarget target(sway, QStringLiteral("org.dantrel.BenchTarget"));
-    if (!target.waitUntilFocused()) {
-        benchmarkState.SkipWithError("the native window did not get the keyboard focus");
-        return;
-    }
-    const auto connection =
-        std::make_shared<WaylandConnection>(benchDeliveryLog(), sway.socketPath());
-    BootTimeClock machineClock;
-    Workbench bench(
-        std::make_shared<WaylandDataControlPasteboard>(connection, benchDeliveryLog()),
-        std::make_shared<WaylandVirtualKeyboardRoad>(connection, machineClock, benchDeliveryLog()),
-        false);
-    measureStopToPaste(benchmarkState, bench);
-    if (!target.waitForPastes(benchmarkState.iterations())) {
+    measureStopToPaste(benchmarkState, *rig.bench);
+    if (!rig.target->waitForPastes(benchmarkState.iterations())) {
         benchmarkState.SkipWithError("the native window did not receive every dictation");
     }
 }
@@ -499,36 +656,110 @@ BENCHMARK(BM_StopToPaste_WaylandVirtualKeyboard)
     ->Unit(benchmark::kMillisecond);
 
 void BM_StopToPaste_RemoteDesktopPortal(benchmark::State& benchmarkState) {
-    const test::PrivatePortalBus bus(QStringLiteral("dantrelbench"));
-    if (!bus.failure().isEmpty()) {
-        benchmarkState.SkipWithError(bus.failure().toStdString().c_str());
+    PortalRig rig;
+    if (!rig.bench) {
+        benchmarkState.SkipWithError(rig.failure.c_str());
         return;
     }
-    test::FakeRemoteDesktopBackend backend(bus);
-    QDBusConnection connection = bus.connect();
-    DesktopPortalFrontend frontend(connection, AppBranding::desktopApplicationId);
-    BootTimeClock machineClock;
-    const auto road = std::make_shared<RemoteDesktopPortalRoad>(
-        frontend,
-        RemoteDesktopPortalRoad::RestoreTokenStore{[] { return std::optional<QString>(); },
-                                                   [](const QString&) {
-                                                   }},
-        machineClock);
-    runEventLoopUntil([&] { return road->isOffered(); });
-    if (!road->isOffered()) {
-        benchmarkState.SkipWithError("the portal offered no RemoteDesktop");
-        return;
-    }
-    Workbench bench(std::make_shared<QtClipboardPasteboard>(), road, false);
-    measureStopToPaste(benchmarkState, bench);
-    // Ctrl+V is four key events.
-    if (backend.keyEvents().size() != std::size_t(4 * benchmarkState.iterations())) {
+    measureStopToPaste(benchmarkState, *rig.bench);
+    if (!rig.receivedChords(benchmarkState.iterations())) {
         benchmarkState.SkipWithError("the portal did not receive every paste chord");
     }
 }
 BENCHMARK(BM_StopToPaste_RemoteDesktopPortal)
     ->Name("BM_StopToPaste/RemoteDesktopPortal")
     ->Iterations(dantrel::bench::BenchmarkRun::iterations(20))
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
+// The three roads one after another in each of their six orders, one order
+// per iteration, so that every road follows every other (the X11 road
+// after a Shift+Insert paste, which leaves the text in the PRIMARY
+// selection, among them). The portal road pastes with nothing named in
+// front, so with Shift+Insert; the X11 road brings its target back first.
+// Reported per road as above (counters "x11_", "wayland_", "portal_"),
+// with the X11 road's overhead after each other road ("x11_after_portal_"
+// and "x11_after_wayland_": median and largest); the iteration's time is
+// the three overheads' sum.
+void BM_StopToPaste_Interleaved(benchmark::State& benchmarkState) {
+    X11Rig x11;
+    WaylandRig wayland;
+    PortalRig portal;
+    for (const std::string* failure : {&x11.failure, &wayland.failure, &portal.failure}) {
+        if (!failure->empty()) {
+            benchmarkState.SkipWithError(failure->c_str());
+            return;
+        }
+    }
+    enum Road { x11Road, waylandRoad, portalRoad };
+    static constexpr std::array<const char*, 3> prefixes{"x11_", "wayland_", "portal_"};
+    std::array<std::unique_ptr<StopToPasteRun>, 3> runs{
+        std::make_unique<StopToPasteRun>(*x11.bench),
+        std::make_unique<StopToPasteRun>(*wayland.bench),
+        std::make_unique<StopToPasteRun>(*portal.bench)};
+    std::array<StopToPasteFigures, 3> figures;
+    // The X11 road's overheads by the road that pasted just before it.
+    std::array<StopToPasteFigures, 3> x11After;
+    std::array<Road, 3> order{x11Road, waylandRoad, portalRoad};
+    std::optional<Road> previous;
+    std::array<std::int64_t, 3> dictations{};
+    bool x11TargetInFront = true;
+    // The X11 road needs its target in front, the portal road nothing named
+    // there.
+    const auto placeTheX11Target = [&](Road road) {
+        if (road == x11Road && !x11TargetInFront) {
+            x11TargetInFront = x11.target.activate();
+            return x11TargetInFront;
+        }
+        if (road == portalRoad && x11TargetInFront) {
+            x11TargetInFront = !x11.target.deactivate();
+            return !x11TargetInFront;
+        }
+        return true;
+    };
+
+    for (auto _ : benchmarkState) {
+        double overheads = 0.0;
+        for (const Road road : order) {
+            if (!placeTheX11Target(road)) {
+                benchmarkState.SkipWithError("the X11 target did not change places");
+                return;
+            }
+            std::string failure;
+            const std::optional<StopToPasteSample> sample = runs[road]->dictate(failure);
+            if (!sample) {
+                failure = std::string(prefixes[road]) + failure;
+                benchmarkState.SkipWithError(failure.c_str());
+                return;
+            }
+            figures[road].add(*sample);
+            if (road == x11Road && previous) {
+                x11After[*previous].add(*sample);
+            }
+            ++dictations[road];
+            previous = road;
+            overheads += sample->overhead;
+        }
+        benchmarkState.SetIterationTime(overheads / 1000.0);
+        std::next_permutation(order.begin(), order.end());
+    }
+    for (const Road road : {x11Road, waylandRoad, portalRoad}) {
+        figures[road].report(benchmarkState, prefixes[road]);
+    }
+    for (const Road road : {waylandRoad, portalRoad}) {
+        const std::string after = std::string("x11_after_") + prefixes[road];
+        benchmarkState.counters[after + "overhead_median_ms"] = x11After[road].medianOverhead();
+        benchmarkState.counters[after + "overhead_max_ms"] = x11After[road].largestOverhead();
+    }
+    if (!wayland.target->waitForPastes(dictations[waylandRoad])) {
+        benchmarkState.SkipWithError("the native window did not receive every dictation");
+    } else if (!portal.receivedChords(dictations[portalRoad])) {
+        benchmarkState.SkipWithError("the portal did not receive every paste chord");
+    }
+}
+BENCHMARK(BM_StopToPaste_Interleaved)
+    ->Name("BM_StopToPaste/Interleaved")
+    ->Iterations(dantrel::bench::BenchmarkRun::measuredOrSmoke<std::int64_t>(12, 6))
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 

@@ -178,7 +178,7 @@ void BM_DantrelDocksAndGrabsHotkey(benchmark::State& state) {
 void BM_FormerDantrel(benchmark::State& state) {
     const QString program = qEnvironmentVariable("DANTREL_BENCH_FORMER_PROGRAM");
     if (program.isEmpty()) {
-        state.SkipWithError("DANTREL_BENCH_FORMER_PROGRAM names no program");
+        dantrel::bench::BenchmarkRun::skip(state, "DANTREL_BENCH_FORMER_PROGRAM names no program");
         return;
     }
     launch(state, program, true);

@@ -1,6 +1,7 @@
 #include "PulseTestSource.h"
 
 #include "CommandRunner.h"
+#include "LoadScaledTime.h"
 
 #include <QUuid>
 
@@ -30,6 +31,38 @@ std::unique_ptr<PulseTestSource> PulseTestSource::sine(int frequency) {
         {QStringLiteral("module-sine-source"), QStringLiteral("source_name=") + source->name_,
          QStringLiteral("rate=48000"), QStringLiteral("frequency=%1").arg(frequency),
          QStringLiteral("source_properties=device.description=") + source->description_});
+    return source;
+}
+
+std::unique_ptr<PulseTestSource> PulseTestSource::steadySine(int frequency) {
+    std::unique_ptr<PulseTestSource> source(new PulseTestSource);
+    const QString suffix = uniqueSuffix();
+    source->sinkName_ = QStringLiteral("dantrel_steady_sink_") + suffix;
+    source->name_ = QStringLiteral("dantrel_steady_") + suffix;
+    source->description_ = QStringLiteral("Dantrel_Steady_") + suffix;
+    source->loadModule({QStringLiteral("module-null-sink"),
+                        QStringLiteral("sink_name=") + source->sinkName_,
+                        QStringLiteral("rate=48000"), QStringLiteral("channels=1")});
+    source->loadModule({QStringLiteral("module-sine"), QStringLiteral("sink=") + source->sinkName_,
+                        QStringLiteral("frequency=%1").arg(frequency)});
+    source->loadModule(
+        {QStringLiteral("module-remap-source"), QStringLiteral("source_name=") + source->name_,
+         QStringLiteral("master=") + source->sinkName_ + QStringLiteral(".monitor"),
+         QStringLiteral("channels=1"),
+         QStringLiteral("source_properties=device.description=") + source->description_});
+    // An idle monitor only starts flowing a while after a stream asks for
+    // it; one that is always recorded never idles. Ready once the first
+    // samples reach that recording, which are dropped like the rest.
+    source->player_ = std::make_unique<QProcess>();
+    QProcess& keeper = *source->player_;
+    keeper.setStandardInputFile(QProcess::nullDevice());
+    QObject::connect(&keeper, &QProcess::readyReadStandardOutput, &keeper,
+                     [&keeper] { keeper.readAllStandardOutput(); });
+    keeper.start(QStringLiteral("parec"), {QStringLiteral("--device=") + source->name_,
+                                           QStringLiteral("--latency-msec=20")});
+    EXPECT_TRUE(keeper.waitForStarted());
+    EXPECT_TRUE(keeper.waitForReadyRead(loadScaledMilliseconds(10'000)))
+        << "the steady source never flowed";
     return source;
 }
 

@@ -18,6 +18,13 @@ class PulseTestSource {
 public:
     // A one-channel 48 kHz source that always plays a sine tone.
     static std::unique_ptr<PulseTestSource> sine(int frequency = 440);
+    // A one-channel 48 kHz tone that flows like a microphone: in the
+    // server's small fragments, from a stream's first moment. (The sine
+    // source above renders two seconds at a time, so what a take shorter
+    // than that holds depends on where its blocks fall: all of a block, a
+    // piece of one, or nothing.) A null sink playing the tone, its monitor
+    // as the source, kept flowing by a recording of its own.
+    static std::unique_ptr<PulseTestSource> steadySine(int frequency = 440);
     // A one-channel 48 kHz source that delivers silence.
     static std::unique_ptr<PulseTestSource> silent();
     // A two-channel 48 kHz microphone: silence on the left, a 0.5-amplitude
@@ -40,10 +47,11 @@ private:
 
     QString name_;
     QString description_;
-    // The null sink the stereo source hears.
+    // The null sink the stereo and steady sources hear.
     QString sinkName_;
     std::vector<QString> modules_;
     QTemporaryDir folder_;
+    // What plays into that sink, or keeps the steady source flowing.
     std::unique_ptr<QProcess> player_;
 };
 

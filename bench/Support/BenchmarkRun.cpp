@@ -34,8 +34,13 @@ std::vector<std::string> processArguments() {
     return arguments;
 }
 
+// What a skipped benchmark's message begins with (this Google Benchmark has
+// no skip of its own beside SkipWithError).
+constexpr std::string_view skippedPrefix = "skipped: ";
+
 // A display reporter that also notes whether any benchmark reported an error
-// (state.SkipWithError), which Google Benchmark prints but does not count.
+// (state.SkipWithError), which Google Benchmark prints but does not count;
+// a benchmark skipped for a missing prerequisite is none.
 template <typename Reporter>
 class ErrorNotingReporter final : public Reporter {
 public:
@@ -43,7 +48,7 @@ public:
 
     void ReportRuns(const std::vector<benchmark::BenchmarkReporter::Run>& runs) override {
         for (const benchmark::BenchmarkReporter::Run& run : runs) {
-            if (run.error_occurred) {
+            if (run.error_occurred && !run.error_message.starts_with(skippedPrefix)) {
                 failedBenchmarks_.push_back(run.benchmark_name());
             }
         }
@@ -191,6 +196,10 @@ bool BenchmarkRun::initialize(int& argc, char** argv) {
     argc = count;
     std::copy(arguments.begin(), arguments.begin() + count + 1, argv);
     return true;
+}
+
+void BenchmarkRun::skip(benchmark::State& state, const std::string& reason) {
+    state.SkipWithError((std::string(skippedPrefix) + reason).c_str());
 }
 
 int BenchmarkRun::runSelected() {

@@ -9,7 +9,12 @@
 #include <chrono>
 #include <cstdint>
 #include <initializer_list>
+#include <string>
 #include <vector>
+
+namespace benchmark {
+class State;
+} // namespace benchmark
 
 namespace dantrel::bench {
 
@@ -44,6 +49,10 @@ public:
     // least measuring time to none, so each benchmark runs one iteration).
     // False, after naming it, when a flag is not known.
     static bool initialize(int& argc, char** argv);
+    // Leaves out the rest of a benchmark whose prerequisite this run does
+    // not have (another build to compare with, a cache): shown with the
+    // reason like an error, but no failure of the program.
+    static void skip(benchmark::State& state, const std::string& reason);
     // Runs the benchmarks the flags select and returns the program's exit
     // status: non-zero when one of them reported an error or none ran.
     static int runSelected();

@@ -373,8 +373,9 @@ void ApplicationServices::buildDelivery() {
     contextProvider_ = std::make_unique<AccessibilityContextProvider>(
         std::make_shared<LiveAccessibilityContextSource>(
             std::make_shared<LinuxAccessibilityContextSystem>(
-                QString(),
-                [input = desktopInput_.get()] { return input->activeWaylandWindow(); })));
+                QString(), [input = desktopInput_.get()] { return input->activeWaylandWindow(); },
+                LinuxAccessibilityContextSystem::OwnClipboards{
+                    desktopInput_->pasteboard(), std::make_shared<QtClipboardPasteboard>()})));
     install(*contextProvider_);
 }
 
@@ -391,7 +392,10 @@ void ApplicationServices::buildDeliveryForHandedInState() {
     install(*textInsertion_);
     contextProvider_ = std::make_unique<AccessibilityContextProvider>(
         std::make_shared<LiveAccessibilityContextSource>(
-            std::make_shared<LinuxAccessibilityContextSystem>()));
+            std::make_shared<LinuxAccessibilityContextSystem>(
+                QString(), LinuxAccessibilityContextSystem::NativeActiveWindowReader(),
+                LinuxAccessibilityContextSystem::OwnClipboards{
+                    Pasteboard::general(), std::make_shared<QtClipboardPasteboard>()})));
     install(*contextProvider_);
 }
 

@@ -96,4 +96,9 @@ std::optional<QString> QtClipboardPasteboard::primarySelection() const {
     return data->text();
 }
 
+bool QtClipboardPasteboard::holdsPrimarySelection() const {
+    const QClipboard* clipboard = QGuiApplication::clipboard();
+    return clipboard->supportsSelection() && clipboard->ownsSelection();
+}
+
 } // namespace velmora

@@ -26,6 +26,8 @@ public:
     // false where the platform has none.
     bool setPrimarySelection(const QString& text) override;
     std::optional<QString> primarySelection() const override;
+    // Qt serves a selection this process owns from the data it was given.
+    bool holdsPrimarySelection() const override;
 
 private:
     const QClipboard::Mode mode_;

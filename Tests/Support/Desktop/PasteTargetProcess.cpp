@@ -167,4 +167,16 @@ bool PasteTargetProcess::activate() {
     return waitForLine("ACTIVE").has_value();
 }
 
+bool PasteTargetProcess::deactivate() {
+    const std::unique_ptr<Display, DisplayCloser> display(XOpenDisplay(nullptr));
+    if (!display) {
+        return false;
+    }
+    XDeleteProperty(display.get(), DefaultRootWindow(display.get()),
+                    XInternAtom(display.get(), "_NET_ACTIVE_WINDOW", False));
+    XSetInputFocus(display.get(), None, RevertToNone, CurrentTime);
+    XSync(display.get(), False);
+    return waitForLine("INACTIVE").has_value();
+}
+
 } // namespace dantrel::test

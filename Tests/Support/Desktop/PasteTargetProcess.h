@@ -47,6 +47,10 @@ public:
     // window and gives it the keyboard focus, then waits until the target
     // knows it is active. The mark is removed again when the target goes.
     bool activate();
+    // Takes the mark and the keyboard focus away again, as when the user
+    // turns to a window nothing names, and waits until the target knows it
+    // is no longer active.
+    bool deactivate();
     // Asks the running window manager to activate the target's window, as a
     // user's click would, and waits until the manager marks it active.
     bool activateThroughWindowManager();

@@ -52,8 +52,8 @@ int PasteTargetWindow::run() {
 }
 
 void PasteTargetWindow::changeEvent(QEvent* event) {
-    if (event->type() == QEvent::ActivationChange && isActiveWindow()) {
-        report("ACTIVE");
+    if (event->type() == QEvent::ActivationChange) {
+        report(isActiveWindow() ? "ACTIVE" : "INACTIVE");
     }
     QWidget::changeEvent(event);
 }

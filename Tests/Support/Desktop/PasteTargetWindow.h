@@ -9,7 +9,8 @@ namespace dantrel::test {
 
 // The other application of the insertion tests: a window with one text
 // field, run in a process of its own. It reports on its standard output what
-// a user would see ("READY <window> <pid>", "ACTIVE", "TEXT <field text>",
+// a user would see ("READY <window> <pid>", "ACTIVE" and "INACTIVE" as its
+// window gains and loses the front, "TEXT <field text>",
 // "RETURN <field text>", "KEY <chord>" for each key the field gets with a
 // modifier held, as "Ctrl+Shift+V") and takes commands on its standard
 // input:

@@ -14,7 +14,9 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLineEdit>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -183,6 +185,52 @@ TEST(TextInsertionEndToEndTests, AHungApplicationCostsOnlyTheTimeLimits) {
               QString::fromLatin1(PasteTargetWindow::windowTitle));
     EXPECT_EQ(capture.selectedText, std::nullopt);
     EXPECT_EQ(capture.nearbyText, std::nullopt);
+}
+
+// The X server hands a request for the PRIMARY selection to its owner; when
+// that is this program, the owner's thread is the one waiting for the
+// answer, which could never come in time. What the program holds itself it
+// reads from its own clipboard.
+TEST(TextInsertionEndToEndTests, ASelectionThisProgramHoldsIsReadFromItsOwnClipboard) {
+    if (!dantrel::test::runsOnPrivateDisplay()) {
+        return;
+    }
+    QLineEdit ownField(QStringLiteral("selected here"));
+    ownField.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&ownField));
+    PasteTargetProcess target(true);
+    ASSERT_TRUE(target.waitUntilReady());
+    ASSERT_TRUE(target.request("field some text", "OK"));
+    ASSERT_TRUE(target.activate());
+    ASSERT_TRUE(captureUntil(
+        [](const AccessibilityContextCapture& capture) { return capture.nearbyText.has_value(); }));
+
+    const auto clipboard = std::make_shared<QtClipboardPasteboard>();
+    const AccessibilityContextProvider provider(std::make_shared<LiveAccessibilityContextSource>(
+        std::make_shared<LinuxAccessibilityContextSystem>(
+            QString(), LinuxAccessibilityContextSystem::NativeActiveWindowReader(),
+            LinuxAccessibilityContextSystem::OwnClipboards{clipboard})));
+
+    // A Shift+Insert paste holds its text in PRIMARY.
+    ASSERT_TRUE(clipboard->setPrimarySelection(QStringLiteral("Dictated into a terminal")));
+    EXPECT_TRUE(clipboard->holdsPrimarySelection());
+    EXPECT_EQ(provider.captureContext().selectedText, QStringLiteral("Dictated into a terminal"));
+
+    // A word the user selects in one of the program's own windows.
+    const QPoint onTheWord(ownField.fontMetrics().horizontalAdvance(QStringLiteral("sel")),
+                           ownField.height() / 2);
+    QTest::mouseDClick(&ownField, Qt::LeftButton, {}, onTheWord);
+    QTest::mouseRelease(&ownField, Qt::LeftButton, {}, onTheWord);
+    ASSERT_EQ(ownField.selectedText(), QStringLiteral("selected"));
+    EXPECT_TRUE(clipboard->holdsPrimarySelection());
+    EXPECT_EQ(provider.captureContext().selectedText, QStringLiteral("selected"));
+
+    // Once another application selects, the selection is its again.
+    ASSERT_TRUE(target.request("primary selected elsewhere", "OK"));
+    EXPECT_TRUE(dantrel::test::runEventLoopUntil([&] {
+        return provider.captureContext().selectedText == QStringLiteral("selected elsewhere");
+    }));
+    EXPECT_FALSE(clipboard->holdsPrimarySelection());
 }
 
 } // namespace

@@ -39,6 +39,10 @@ std::optional<QString> Pasteboard::primarySelection() const {
     return std::nullopt;
 }
 
+bool Pasteboard::holdsPrimarySelection() const {
+    return false;
+}
+
 std::shared_ptr<Pasteboard> Pasteboard::general() {
     return installedGeneral();
 }

@@ -38,6 +38,11 @@ public:
     // The PRIMARY selection's plain text; none where it holds no text or the
     // desktop has no such selection (this default).
     virtual std::optional<QString> primarySelection() const;
+    // Whether this program itself holds the PRIMARY selection (a paste put
+    // its text there, or the user selected text in one of its windows):
+    // primarySelection() then answers from the program's own data, without
+    // a round to the selection's owner. This default never holds it.
+    virtual bool holdsPrimarySelection() const;
 
     // The desktop's clipboard. Until the application installs one, a
     // clipboard that holds nothing and drops what is written to it, with a

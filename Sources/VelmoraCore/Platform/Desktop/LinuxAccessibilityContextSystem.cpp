@@ -11,9 +11,10 @@
 namespace velmora {
 
 LinuxAccessibilityContextSystem::LinuxAccessibilityContextSystem(
-    QString displayName, NativeActiveWindowReader nativeActiveWindow)
+    QString displayName, NativeActiveWindowReader nativeActiveWindow, OwnClipboards ownClipboards)
     : displayName_(std::move(displayName))
     , nativeActiveWindow_(std::move(nativeActiveWindow))
+    , ownClipboards_(std::move(ownClipboards))
     , focusedElementReader_(std::make_unique<AtSpiFocusedElementReader>(accessibilityTimeLimit)) {}
 
 LinuxAccessibilityContextSystem::~LinuxAccessibilityContextSystem() = default;
@@ -48,6 +49,11 @@ LinuxAccessibilityContextSystem::focusedElement(qint32 processIdentifier) {
 }
 
 std::optional<QString> LinuxAccessibilityContextSystem::selectedText() {
+    for (const std::shared_ptr<const Pasteboard>& clipboard : ownClipboards_) {
+        if (clipboard && clipboard->holdsPrimarySelection()) {
+            return clipboard->primarySelection();
+        }
+    }
     return X11SelectionReader::readPrimaryText(selectionTimeLimit, display());
 }
 

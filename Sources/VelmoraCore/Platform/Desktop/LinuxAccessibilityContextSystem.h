@@ -1,12 +1,14 @@
 #pragma once
 
 #include "VelmoraCore/Contracts/Insertion/AccessibilityContextSystem.h"
+#include "VelmoraCore/Contracts/Insertion/Pasteboard.h"
 
 #include <QString>
 
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <vector>
 
 namespace velmora {
 
@@ -21,6 +23,12 @@ struct X11InputCapabilities;
 // where they name the focused one), the selection from the X PRIMARY
 // selection and the focused element from AT-SPI. One connection to the X
 // display serves every read, made at the first and kept. Main thread only.
+//
+// The PRIMARY selection's owner answers on its own event loop; when the
+// owner is this program, that loop is the thread waiting here. So a
+// selection the program holds itself (a Shift+Insert paste put it there,
+// the user selected text in one of its windows) is read from the program's
+// own clipboard that holds it, never asked of the X server.
 class LinuxAccessibilityContextSystem final : public AccessibilityContextSystem {
 public:
     // How long the selection's owner has to answer.
@@ -31,9 +39,16 @@ public:
     // The focused native Wayland window, where the desktop names it.
     using NativeActiveWindowReader = std::function<std::optional<ActiveWindowInfo>()>;
 
-    // displayName: the X display to ask ($DISPLAY when empty).
+    // The program's own clipboards (its windows' X11 one, the Wayland
+    // data-control one its pastes write): each knows whether the program
+    // holds the PRIMARY selection through it.
+    using OwnClipboards = std::vector<std::shared_ptr<const Pasteboard>>;
+
+    // displayName: the X display to ask ($DISPLAY when empty). Without
+    // ownClipboards the selection is always asked of its owner.
     explicit LinuxAccessibilityContextSystem(QString displayName = {},
-                                             NativeActiveWindowReader nativeActiveWindow = {});
+                                             NativeActiveWindowReader nativeActiveWindow = {},
+                                             OwnClipboards ownClipboards = {});
     ~LinuxAccessibilityContextSystem() override;
 
     bool isAccessibilityTrusted() override;
@@ -47,6 +62,7 @@ private:
 
     const QString displayName_;
     const NativeActiveWindowReader nativeActiveWindow_;
+    const OwnClipboards ownClipboards_;
     const std::unique_ptr<AtSpiFocusedElementReader> focusedElementReader_;
     std::unique_ptr<X11Display> display_;
     // What the display offers, asked once per connection.

@@ -39,6 +39,11 @@ std::optional<QString> WaylandDataControlPasteboard::primarySelection() const {
     return offersPrimarySelection() ? textOf(WaylandSelection::primary) : std::nullopt;
 }
 
+bool WaylandDataControlPasteboard::holdsPrimarySelection() const {
+    WaylandDataControlDevice* const device = settledDevice();
+    return device != nullptr && device->ownedContent(WaylandSelection::primary) != nullptr;
+}
+
 std::optional<QString> WaylandDataControlPasteboard::textOf(WaylandSelection selection) const {
     WaylandDataControlDevice* const device = settledDevice();
     if (device == nullptr) {

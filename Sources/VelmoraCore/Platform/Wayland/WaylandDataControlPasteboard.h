@@ -60,6 +60,8 @@ public:
     // xterm-like programs); false when it could not be written.
     bool setPrimarySelection(const QString& text) override;
     std::optional<QString> primarySelection() const override;
+    // Whether the program's last primary selection is still the seat's.
+    bool holdsPrimarySelection() const override;
 
 private:
     std::optional<QString> textOf(WaylandSelection selection) const;
