@@ -29,9 +29,12 @@ if [ "${1:-}" = "--sanitize" ]; then
   build_dir="${DANTREL_SANITIZE_BUILD_DIR:-$root/build-sanitize}"
   if [ ! -f "$build_dir/CMakeCache.txt" ]; then
     sanitizers="-fsanitize=address,undefined -fno-omit-frame-pointer"
+    # The sanitizers' checks hide from GCC's flow analysis that a value was
+    # set: it warns of values that may be used uninitialized where none is.
+    compile_flags="$sanitizers -Wno-maybe-uninitialized"
     cmake -S "$root" -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
       -DDANTREL_BUILD_TESTS=ON -DDANTREL_BUILD_BENCHMARKS=OFF \
-      -DCMAKE_C_FLAGS="$sanitizers" -DCMAKE_CXX_FLAGS="$sanitizers" \
+      -DCMAKE_C_FLAGS="$compile_flags" -DCMAKE_CXX_FLAGS="$compile_flags" \
       -DCMAKE_EXE_LINKER_FLAGS="$sanitizers" -DCMAKE_SHARED_LINKER_FLAGS="$sanitizers" \
       -DCMAKE_MODULE_LINKER_FLAGS="$sanitizers"
   fi
