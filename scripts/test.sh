@@ -10,7 +10,8 @@
 # undefined-behaviour sanitizers and runs the suite there: the first report
 # of either ends its test as failed. Tests labelled not-under-sanitizers
 # (they measure memory or ask for allocations the sanitizers refuse) are left
-# out. Options after --sanitize go to ctest (-R Suite, -j 4, ...). The
+# out. It checks first that every support header of the tests compiles on
+# its own. Options after --sanitize go to ctest (-R Suite, -j 4, ...). The
 # sanitized build is about twice the ordinary one; CI does not run it.
 #
 #   scripts/test.sh
@@ -39,6 +40,7 @@ if [ "${1:-}" = "--sanitize" ]; then
       -DCMAKE_MODULE_LINKER_FLAGS="$sanitizers"
   fi
   cmake --build "$build_dir" --parallel "$build_jobs" --target all
+  "$root/scripts/check-test-headers.sh" "$build_dir"
   # halt_on_error for both: a report fails its test even where the test
   # passes otherwise (UBSan of GCC 12 writes to stderr whatever log_path
   # says, and ctest keeps little of a passing test's output). Leaks are not
