@@ -29,7 +29,10 @@ if [ "${1:-}" = "--sanitize" ]; then
   shift
   build_dir="${DANTREL_SANITIZE_BUILD_DIR:-$root/build-sanitize}"
   if [ ! -f "$build_dir/CMakeCache.txt" ]; then
-    sanitizers="-fsanitize=address,undefined -fno-omit-frame-pointer"
+    # Without the vptr check: it needs the type information of every class it
+    # sees, which LibTorch's library does not export, so the LibTorch back
+    # end would not load.
+    sanitizers="-fsanitize=address,undefined -fno-sanitize=vptr -fno-omit-frame-pointer"
     # The sanitizers' checks hide from GCC's flow analysis that a value was
     # set: it warns of values that may be used uninitialized where none is.
     compile_flags="$sanitizers -Wno-maybe-uninitialized"
