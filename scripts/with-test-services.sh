@@ -4,7 +4,9 @@
 # microphone. Every one is this run's own, started afresh even when the
 # machine has one running, with its sockets in a private folder and a display
 # number the X server claims itself, so two runs side by side share nothing.
-# Stops what it started and exits with the command's status.
+# Stops what it started, and every process left that carries its runtime
+# folder (what the bus activated, what a test left), and exits with the
+# command's status.
 #   scripts/with-test-services.sh build/VelmoraCoreTests --gtest_filter='Pulse*'
 set -euo pipefail
 
@@ -17,8 +19,22 @@ state_dir="$(mktemp -d "${TMPDIR:-/tmp}/dantrel-services-XXXXXX")"
 chmod 700 "$state_dir"
 started_pids=()
 
+# The processes, other than this script, that carry this run's runtime
+# folder in their environment: whatever the services and the command
+# started, directly or through the bus, and left running.
+session_processes() {
+  local self="$BASHPID" pid candidates
+  [ -n "${XDG_RUNTIME_DIR:-}" ] || return 0
+  # The search's own processes carry the folder too; gone once it ends.
+  candidates="$(grep -lzxF "XDG_RUNTIME_DIR=$XDG_RUNTIME_DIR" /proc/[0-9]*/environ 2>/dev/null |
+    sed -e 's|^/proc/||' -e 's|/environ$||')" || true
+  for pid in $candidates; do
+    if [ "$pid" != "$$" ] && [ "$pid" != "$self" ] && [ -e "/proc/$pid" ]; then echo "$pid"; fi
+  done
+}
+
 cleanup() {
-  local pid
+  local pid left
   for pid in "${started_pids[@]}"; do
     kill "$pid" >/dev/null 2>&1 || true
   done
@@ -26,6 +42,18 @@ cleanup() {
     for _ in $(seq 50); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
     kill -9 "$pid" >/dev/null 2>&1 || true
   done
+  left="$(session_processes)"
+  if [ -n "$left" ]; then
+    # shellcheck disable=SC2086
+    kill $left >/dev/null 2>&1 || true
+    for _ in $(seq 50); do
+      left="$(session_processes)"
+      [ -n "$left" ] || break
+      sleep 0.1
+    done
+    # shellcheck disable=SC2086
+    [ -z "$left" ] || kill -9 $left >/dev/null 2>&1 || true
+  fi
   rm -rf "$state_dir"
 }
 trap cleanup EXIT

@@ -5,12 +5,15 @@
 // the clean-up makes "Hello.", and the text is pasted through the desktop's
 // remote input into the native window that had the focus. No window of
 // another program may open meanwhile (System Settings took the focus and the
-// paste once), and the clipboard holds what it held before.
+// paste once), and the clipboard holds what it held before. Once the
+// session ends, no process it started is left.
 #include "Support/EventLoopWait.h"
 #include "Support/Kde/KdeDictationSession.h"
+#include "Support/ProcessesWithEnvironment.h"
 #include "Support/Wayland/OtherClipboardOwner.h"
 #include "Support/Wayland/WaylandTestTarget.h"
 
+#include <QFile>
 #include <QProcess>
 
 #include <gtest/gtest.h>
@@ -18,6 +21,7 @@
 #include <algorithm>
 #include <chrono>
 #include <memory>
+#include <optional>
 
 namespace dantrel::test {
 namespace {
@@ -41,18 +45,32 @@ bool waitForClipboard(const QProcessEnvironment& client, const QString& text) {
     return runEventLoopUntil([&] { return clipboardOf(client) == text; }, 10s);
 }
 
+// The programs `processes` run, for a failure.
+QString leftDescription(const QList<qint64>& processes) {
+    QStringList programs;
+    for (const qint64 process : processes) {
+        QFile command(QStringLiteral("/proc/%1/cmdline").arg(process));
+        programs << QString::number(process) + u' ' +
+                        (command.open(QIODevice::ReadOnly)
+                             ? QString::fromUtf8(command.readAll().replace('\0', ' ')).trimmed()
+                             : QString());
+    }
+    return programs.join(QStringLiteral("; "));
+}
+
 TEST(KdeDictationEndToEndTest, ThreeDictationsOpenNoWindowAndTypeIntoTheFocusedApp) {
     if (const QString why = KdeDictationSession::unavailability(); !why.isEmpty()) {
         GTEST_SKIP() << why.toStdString();
     }
-    KdeDictationSession session;
-    if (session.lacksAppScope()) {
-        GTEST_SKIP() << session.failure().toStdString();
+    std::optional<KdeDictationSession> session(std::in_place);
+    if (session->lacksAppScope()) {
+        GTEST_SKIP() << session->failure().toStdString();
     }
-    ASSERT_TRUE(session.isRunning()) << session.failure().toStdString();
-    const KwinWindowJournal& windows = session.windows();
-    WaylandTestTarget target(session.kwin().clientEnvironment(), nativeTargetAppId);
-    ASSERT_TRUE(target.waitUntilFocused()) << target.errors().toStdString();
+    ASSERT_TRUE(session->isRunning()) << session->failure().toStdString();
+    const KwinWindowJournal& windows = session->windows();
+    std::optional<WaylandTestTarget> target(std::in_place, session->kwin().clientEnvironment(),
+                                            nativeTargetAppId);
+    ASSERT_TRUE(target->waitUntilFocused()) << target->errors().toStdString();
     ASSERT_TRUE(windows.waitUntilActive(nativeTargetAppId));
 
     // The windows no dictation may open: all but the target, the pill and
@@ -62,9 +80,9 @@ TEST(KdeDictationEndToEndTest, ThreeDictationsOpenNoWindowAndTypeIntoTheFocusedA
         const QList<Window> added = windows.addedWindows();
         for (qsizetype i = from; i < added.size(); ++i) {
             const Window& window = added[i];
-            const bool pill = window.processId == session.instanceProcessId() &&
+            const bool pill = window.processId == session->instanceProcessId() &&
                               window.caption == recordingPillTitle;
-            if (window.processId != target.processId() && !pill &&
+            if (window.processId != target->processId() && !pill &&
                 !KdeDictationSession::isRemoteControlDialog(window)) {
                 unexpected << window.resourceClass + QStringLiteral(" | ") + window.caption;
             }
@@ -72,49 +90,64 @@ TEST(KdeDictationEndToEndTest, ThreeDictationsOpenNoWindowAndTypeIntoTheFocusedA
         return unexpected;
     };
     EXPECT_EQ(unexpectedWindows(0).join(u'\n').toStdString(), "") << "windows opened at launch";
-    EXPECT_EQ(session.kwin().settingsOpenings().join(u'\n').toStdString(), "")
+    EXPECT_EQ(session->kwin().settingsOpenings().join(u'\n').toStdString(), "")
         << "System Settings was opened at launch";
 
     for (int dictation = 1; dictation <= 3; ++dictation) {
         SCOPED_TRACE(dictation);
-        const QProcessEnvironment client = session.kwin().clientEnvironment();
+        const QProcessEnvironment client = session->kwin().clientEnvironment();
         const QString earlierText = QStringLiteral("Earlier clipboard %1").arg(dictation);
         const OtherClipboardOwner earlier(client, earlierText);
         ASSERT_TRUE(waitForClipboard(client, earlierText));
         const qsizetype windowsBefore = windows.addedWindows().size();
-        const qsizetype openingsBefore = session.kwin().settingsOpenings().size();
+        const qsizetype openingsBefore = session->kwin().settingsOpenings().size();
 
         // Held past the hold threshold: push-to-talk records until the release.
-        ASSERT_TRUE(session.pressRecordingChord());
-        ASSERT_TRUE(session.waitForLog(KdeDictationSession::recordingStartedLine, dictation))
-            << session.log().toStdString() << session.kwin().diagnostics().toStdString();
+        ASSERT_TRUE(session->pressRecordingChord());
+        ASSERT_TRUE(session->waitForLog(KdeDictationSession::recordingStartedLine, dictation))
+            << session->log().toStdString() << session->kwin().diagnostics().toStdString();
         runEventLoopUntil([] { return false; }, 1500ms);
-        ASSERT_TRUE(session.releaseRecordingChord());
+        ASSERT_TRUE(session->releaseRecordingChord());
 
         // KDE may ask whether the program may type, once each run: Return
         // on the dialog shares the keyboard.
         const bool pasted = runEventLoopUntil(
             [&] {
-                session.acceptRemoteControlDialog();
-                return target.pastes().size() >= dictation;
+                session->acceptRemoteControlDialog();
+                return target->pastes().size() >= dictation;
             },
             60s);
-        ASSERT_TRUE(pasted) << session.log().toStdString()
-                            << session.kwin().diagnostics().toStdString();
-        EXPECT_EQ(target.pastes().last(), QStringLiteral("Hello."));
+        ASSERT_TRUE(pasted) << session->log().toStdString()
+                            << session->kwin().diagnostics().toStdString();
+        EXPECT_EQ(target->pastes().last(), QStringLiteral("Hello."));
         EXPECT_TRUE(waitForClipboard(client, earlierText))
             << "the clipboard holds " << clipboardOf(client).toStdString();
         EXPECT_TRUE(windows.waitUntilActive(nativeTargetAppId)) << "the target lost the focus";
         EXPECT_EQ(unexpectedWindows(windowsBefore).join(u'\n').toStdString(), "");
-        EXPECT_EQ(session.kwin().settingsOpenings().mid(openingsBefore).join(u'\n').toStdString(),
+        EXPECT_EQ(session->kwin().settingsOpenings().mid(openingsBefore).join(u'\n').toStdString(),
                   "")
             << "System Settings was opened at the dictation";
     }
-    EXPECT_EQ(target.pastes().size(), 3);
+    EXPECT_EQ(target->pastes().size(), 3);
     EXPECT_LE(
         std::ranges::count_if(windows.addedWindows(), &KdeDictationSession::isRemoteControlDialog),
         1)
         << "KDE asked more than once in one run";
+
+    // Nothing the session started outlives it: not the portal's services,
+    // nor anything its bus started.
+    const QByteArray mark = session->kwin().sessionMark();
+    ASSERT_FALSE(processesWithEnvironment(mark).isEmpty());
+    target.reset();
+    session.reset();
+    QList<qint64> left;
+    EXPECT_TRUE(runEventLoopUntil(
+        [&] {
+            left = processesWithEnvironment(mark);
+            return left.isEmpty();
+        },
+        5s))
+        << "left running: " << left.size() << " processes: " << leftDescription(left).toStdString();
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include "Support/EventLoopWait.h"
 #include "Support/ManualClock.h"
 #include "Support/ProcessGroup.h"
+#include "Support/TestDbusDaemon.h"
 #include "Support/Wayland/WaylandTestTarget.h"
 #include "VelmoraCore/Platform/Wayland/WaylandActiveToplevelReader.h"
 #include "VelmoraCore/Platform/Wayland/WaylandDataControlPasteboard.h"
@@ -15,6 +16,7 @@
 #include "VelmoraCore/Text/Insertion/TerminalPasteChord.h"
 #include "VelmoraCore/Text/Insertion/TextInsertionReliabilityPolicy.h"
 
+#include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
@@ -110,13 +112,33 @@ protected:
                 sway(), executable,
                 QStringList{QStringLiteral("--separate"), QStringLiteral("-e")} + reader, received);
         }
-        // GNOME Terminal's server is started on a session bus of its own.
-        return std::make_unique<Program>(sway(), QStringLiteral("dbus-run-session"),
-                                         QStringList{QStringLiteral("--"), executable,
-                                                     QStringLiteral("--wait"),
-                                                     QStringLiteral("--")} +
-                                             reader,
-                                         received);
+        // GNOME Terminal's server is started on a session bus of its own,
+        // which starts nothing else the machine has installed.
+        return std::make_unique<Program>(
+            sway(), QStringLiteral("dbus-run-session"),
+            QStringList{QStringLiteral("--config-file=") + terminalBusConfiguration(),
+                        QStringLiteral("--"), executable, QStringLiteral("--wait"),
+                        QStringLiteral("--")} +
+                reader,
+            received);
+    }
+
+    // The configuration of GNOME Terminal's bus: its server the only
+    // service there.
+    QString terminalBusConfiguration() {
+        const QString services = folder.filePath(QStringLiteral("terminal-services"));
+        const QString server = QStringLiteral("org.gnome.Terminal.service");
+        QDir().mkpath(services);
+        QFile::link(QStringLiteral("/usr/share/dbus-1/services/") + server,
+                    services + u'/' + server);
+        const QString file = folder.filePath(QStringLiteral("terminal-bus.conf"));
+        QFile configuration(file);
+        if (configuration.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+            configuration.write(
+                sessionBusConfiguration(folder.filePath(QStringLiteral("terminal-bus")), {services})
+                    .toUtf8());
+        }
+        return file;
     }
 
     // Waits until the window of the program with this app id has the focus

@@ -44,11 +44,17 @@ void OwnedMessageBox::showEvent(QShowEvent* event) {
 }
 
 bool OwnedMessageBox::event(QEvent* event) {
+    // Read before: answering the box may delete it (and the event) within
+    // the handling.
+    const QEvent::Type type = event->type();
+    const QPointer<OwnedMessageBox> self(this);
     const bool handled = QMessageBox::event(event);
+    if (self.isNull()) {
+        return handled;
+    }
     if (isVisible() && frameGeometry() != geometry() &&
-        (event->type() == QEvent::Move || event->type() == QEvent::Resize ||
-         event->type() == QEvent::WindowActivate)) {
-        if (takePlaceInFrame() && event->type() == QEvent::WindowActivate) {
+        (type == QEvent::Move || type == QEvent::Resize || type == QEvent::WindowActivate)) {
+        if (takePlaceInFrame() && type == QEvent::WindowActivate) {
             placementChecks_ = 0;
         }
     }

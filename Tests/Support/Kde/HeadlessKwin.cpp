@@ -2,6 +2,7 @@
 
 #include "Support/EventLoopWait.h"
 #include "Support/ProcessGroup.h"
+#include "Support/ProcessesWithEnvironment.h"
 #include "Support/TestDbusDaemon.h"
 
 #include <QDBusConnectionInterface>
@@ -27,6 +28,13 @@ const QString backendBusName = QStringLiteral("org.freedesktop.impl.portal.deskt
 const QString socketName = QStringLiteral("wayland-kde");
 const QString packagedServices = QStringLiteral("/usr/share/dbus-1/services/");
 const QString packagedPortals = QStringLiteral("/usr/share/xdg-desktop-portal/portals/");
+// The packaged services the session's bus may start besides the backend: the
+// portal frontend and what it asks for. Nothing else a machine has installed
+// (a notification daemon, KDE's other daemons) starts there.
+const QStringList packagedSessionServices = {
+    QStringLiteral("org.freedesktop.portal.Desktop"),
+    QStringLiteral("org.freedesktop.impl.portal.PermissionStore"),
+    QStringLiteral("org.freedesktop.portal.Documents")};
 const QString dialogFiles = QStringLiteral(DANTREL_PLASMA_DIALOGS_DIR);
 const QString qtFolder = QStringLiteral("/usr/lib/x86_64-linux-gnu/qt5");
 
@@ -115,6 +123,7 @@ HeadlessKwin::HeadlessKwin() {
         stopProcessGroup(kwin_);
         stopBusPeers();
         stopProcessGroup(bus_);
+        stopSessionProcesses();
     }
 }
 
@@ -125,6 +134,7 @@ HeadlessKwin::~HeadlessKwin() {
     stopBusPeers();
     stopProcessGroup(kwin_);
     stopProcessGroup(bus_);
+    stopSessionProcesses();
     std::error_code ignored;
     fs::remove_all(folder_, ignored);
 }
@@ -174,16 +184,23 @@ bool HeadlessKwin::writeBusFiles() {
             .arg(bin, dialogFiles, qtFolder, packagedProgram(backendBusName),
                  path(folder_, "portal-kde.log"));
     const QString backendScript = path(folder_, "portal-kde.sh");
-    const QString configuration = sessionBusConfiguration(
-        path(folder_, "bus"), {path(folder_, "services"), packagedServices}, true);
-    const bool written =
-        writeText(backendScript, backend, executable) &&
-        writeText(path(folder_, "services") + u'/' + backendBusName + QStringLiteral(".service"),
-                  QStringLiteral("[D-BUS Service]\nName=%1\nExec=%2\n")
-                      .arg(backendBusName, backendScript)) &&
-        writeText(path(folder_, "portals") + QStringLiteral("/kde.portal"),
-                  readText(packagedPortals + QStringLiteral("kde.portal"))) &&
-        writeText(path(folder_, "bus.conf"), configuration);
+    const QString services = path(folder_, "services");
+    const QString configuration = sessionBusConfiguration(path(folder_, "bus"), {services}, true);
+    for (const QString& name : packagedSessionServices) {
+        const QString file = name + QStringLiteral(".service");
+        if (QFileInfo::exists(packagedServices + file) &&
+            !QFile::link(packagedServices + file, services + u'/' + file)) {
+            failure_ = QStringLiteral("cannot link the service ") + name;
+            return false;
+        }
+    }
+    const bool written = writeText(backendScript, backend, executable) &&
+                         writeText(services + u'/' + backendBusName + QStringLiteral(".service"),
+                                   QStringLiteral("[D-BUS Service]\nName=%1\nExec=%2\n")
+                                       .arg(backendBusName, backendScript)) &&
+                         writeText(path(folder_, "portals") + QStringLiteral("/kde.portal"),
+                                   readText(packagedPortals + QStringLiteral("kde.portal"))) &&
+                         writeText(path(folder_, "bus.conf"), configuration);
     if (!written) {
         failure_ = QStringLiteral("cannot write the bus's files");
     }
@@ -329,6 +346,31 @@ void HeadlessKwin::stopBusPeers() {
         if (peer != kwin_.processId()) {
             ::kill(static_cast<pid_t>(peer), SIGKILL);
         }
+    }
+}
+
+QList<qint64> HeadlessKwin::sessionProcesses() const {
+    return folder_.empty() ? QList<qint64>() : processesWithEnvironment(sessionMark());
+}
+
+QByteArray HeadlessKwin::sessionMark() const {
+    return QByteArrayLiteral("XDG_RUNTIME_DIR=") + path(folder_, "run").toUtf8();
+}
+
+void HeadlessKwin::stopSessionProcesses() {
+    // What left the groups and the bus (a daemon that detached itself, a
+    // service whose bus connection had closed) still carries the session's
+    // runtime folder.
+    const auto signalAll = [this](int signal) {
+        const QList<qint64> left = sessionProcesses();
+        for (const qint64 process : left) {
+            ::kill(static_cast<pid_t>(process), signal);
+        }
+        return left.isEmpty();
+    };
+    if (!signalAll(SIGTERM) && !runEventLoopUntil([this] { return sessionProcesses().isEmpty(); },
+                                                  std::chrono::seconds(5))) {
+        signalAll(SIGKILL);
     }
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QDBusConnection>
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -11,7 +12,8 @@
 namespace dantrel::test {
 
 // KDE Plasma 5.27's own desktop pieces, headless, for one test: a session
-// bus of its own (its service folder first, then the system's), the real
+// bus of its own (activating only the portal's services, never what else the
+// machine has installed, such as a notification daemon), the real
 // `kwin_wayland --virtual --xwayland` on it (a copy of the binary, which
 // drops the file capability a user cannot start it with), and the real
 // xdg-desktop-portal frontend and xdg-desktop-portal-kde started by the bus
@@ -20,7 +22,8 @@ namespace dantrel::test {
 // extracts, and finds a logging `kde-open5` and `plasma-open-settings` first
 // on its PATH: each call is counted before System Settings (where installed)
 // opens. Everything lives in a folder of its own under /tmp, with a home of
-// its own for KWin's shortcut store; every process is stopped by its id, and
+// its own for KWin's shortcut store; every process of the session (all that
+// carry its runtime folder, whoever started them) is stopped by its id, and
 // the folder removed, when the object goes.
 class HeadlessKwin {
 public:
@@ -43,6 +46,11 @@ public:
     QDBusConnection connect() const;
     // The programs that own a name on the session bus, by process id.
     QList<qint64> busPeerProcesses() const;
+    // Every process still running that the session started, by process id:
+    // those whose environment holds sessionMark().
+    QList<qint64> sessionProcesses() const;
+    // The variable every program of the session inherits: its runtime folder.
+    QByteArray sessionMark() const;
 
     // What KWin wrote so far (its scripts print there too).
     QString kwinLog() const;
@@ -59,6 +67,7 @@ private:
     bool startBus();
     bool startKwin();
     void stopBusPeers();
+    void stopSessionProcesses();
 
     std::filesystem::path folder_;
     QProcess bus_;
