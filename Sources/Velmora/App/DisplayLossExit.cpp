@@ -1,8 +1,11 @@
 #include "DisplayLossExit.h"
 
+#include "VelmoraCore/Platform/Desktop/DisplayReachability.h"
 #include "VelmoraCore/Platform/X11/X11ConnectionLossHandler.h"
 #include "VelmoraCore/Support/PlatformError.h"
 #include "VelmoraCore/Support/Process/ProcessExitRescue.h"
+
+#include <QGuiApplication>
 
 #include <unistd.h>
 
@@ -61,7 +64,11 @@ void DisplayLossExit::watchMessage(QtMsgType type, const QMessageLogContext& con
 
 void DisplayLossExit::rescueOnExit() {
     if (const DisplayLossExit* const exit = activeExit.load()) {
-        exit->rescue_.run();
+        // Qt's platform layer may notice a lost display first and exit by
+        // itself; the display tells whether that is why.
+        exit->rescue_.run(windowDisplayIsReachable(QGuiApplication::platformName())
+                              ? ProcessExitRescue::Ending::other
+                              : ProcessExitRescue::Ending::displayClosed);
     }
 }
 

@@ -21,7 +21,8 @@ class X11ConnectionLossHandler;
 // - a message handler in front of the one that was there, which passes
 //   every message on and, after Qt's warning, ends the process itself;
 // - and an exit handler, for any other exit() while this lives, which runs
-//   the rescue before the process goes on ending.
+//   the rescue before the process goes on ending, as the display's loss when
+//   the display no longer takes a connection (Qt may see it first).
 // The first two end the process with _exit(1) once the rescue has run, so
 // no destructor or exit handler waits on the dead display.
 //

@@ -1,6 +1,7 @@
 // The real program on a sound server of the test's own that freezes
 // (SIGSTOP): it still starts, SIGTERM still ends it, and a take the freeze
 // caught is kept on the way out.
+#include "App/LinkStartedTake.h"
 #include "Services/PrivateDisplayRerun.h"
 #include "Support/CommandRunner.h"
 #include "Support/DictatingInstance.h"
@@ -97,40 +98,12 @@ TEST(ProgramFrozenSoundServerTest, SigtermDuringATakeOnAFrozenServerKeepsTheTake
     if (!dantrel::test::runsOnPrivateDisplay()) {
         return;
     }
-    // Resumed when the test ends, however it ends.
-    PrivatePulseServer server;
-    ASSERT_TRUE(server.isRunning());
-    const std::filesystem::path runtime = dantrel::test::TestEnvironment::root() / "runtime";
-    std::filesystem::create_directories(runtime);
-    ::chmod(runtime.c_str(), 0700);
-    const dantrel::test::ScopedEnvironmentVariable runtimeVariable(
-        "XDG_RUNTIME_DIR", QByteArray::fromStdString(runtime.string()));
-    const dantrel::test::ScopedEnvironmentVariable pulse("PULSE_SERVER",
-                                                         server.serverAddress().toLocal8Bit());
-    const dantrel::test::ScopedEnvironmentVariable x11Session("XDG_SESSION_TYPE", "x11");
-    const dantrel::test::ScopedEnvironmentVariable xcb("QT_QPA_PLATFORM", "xcb");
-    // The private server's default input, its steady tone; started from a
-    // link.
-    dantrel::test::storeDictatingInstanceSettings(HotkeyInteractionBehavior::automatic,
-                                                  std::nullopt, false);
-    UserDefaultsStore(UserDefaultsStore::standardFilePath())
-        .setBoolean(QString(AppPreferencesKeys::externalURLRecordingEnabled), true);
-
-    dantrel::test::DictatingInstance instance(QStringLiteral("frozen-server-take.log"));
-    ASSERT_TRUE(instance.start(QProcessEnvironment::systemEnvironment()));
-    ASSERT_TRUE(instance.waitForLog(QStringLiteral("Velmora launched successfully"), 1, 30s))
-        << instance.log().toStdString();
-    const dantrel::test::CommandResult record = dantrel::test::runCommand(
-        QStringLiteral(DANTREL_BUILD_DIR "/dantrel"), {QStringLiteral("velmora://record")});
-    ASSERT_EQ(record.exitCode, 0) << record.standardError.toStdString();
-    ASSERT_TRUE(instance.waitForLog(dantrel::test::InterruptedTake::startedLine, 1, 20s))
-        << instance.log().toStdString();
-    const std::optional<dantrel::test::InterruptedTake> take =
-        dantrel::test::InterruptedTake::startedIn(instance.log());
-    ASSERT_TRUE(take) << instance.log().toStdString();
-    ASSERT_TRUE(take->waitUntilItHolds(0.5, 20s)) << "the take never held 0.5 s";
-    server.stop();
-    const velmora::WavFileHeader held = take->header().value_or(velmora::WavFileHeader{});
+    // The server is resumed when the test ends, however it ends.
+    test::LinkStartedTake started(QStringLiteral("frozen-server-take.log"));
+    ASSERT_NO_FATAL_FAILURE(started.start(0.5));
+    dantrel::test::DictatingInstance& instance = started.instance();
+    started.server().stop();
+    const velmora::WavFileHeader held = started.take().header().value_or(velmora::WavFileHeader{});
 
     // On an idle machine well below the quit's own ten-second limit, past
     // which it gives up the take (the library below would show that).

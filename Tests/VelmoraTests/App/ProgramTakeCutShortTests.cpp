@@ -3,25 +3,16 @@
 // the take ends on its own, says the microphone went away and how much it
 // kept, whatever the engine makes of what is left, and the library keeps it
 // with its audio up to the loss.
+#include "App/LinkStartedTake.h"
 #include "Services/PrivateDisplayRerun.h"
-#include "Support/CommandRunner.h"
-#include "Support/DictatingInstance.h"
-#include "Support/DictatingInstanceSettings.h"
-#include "Support/InterruptedTake.h"
+#include "Support/EventLoopWait.h"
 #include "Support/LibraryTake.h"
 #include "Support/LoadScaledTime.h"
-#include "Support/PrivatePulseServer.h"
-#include "Support/ScopedEnvironmentVariable.h"
-#include "Support/TestEnvironment.h"
-#include "VelmoraCore/Preferences/AppPreferencesKeys.h"
-#include "VelmoraCore/Preferences/UserDefaultsStore.h"
 #include "VelmoraCore/Recording/AudioCaptureManager.h"
 
-#include <QProcessEnvironment>
 #include <QRegularExpression>
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <chrono>
 #include <csignal>
@@ -54,40 +45,13 @@ struct CutShortTake {
 // then `lose`s the server and waits for the take to end by itself; the
 // instance is ended afterwards, so the library is read as it left it.
 void cutShort(void (PrivatePulseServer::*lose)(), double seconds, CutShortTake& result) {
-    PrivatePulseServer server;
-    ASSERT_TRUE(server.isRunning());
-    const std::filesystem::path runtime = dantrel::test::TestEnvironment::root() / "runtime";
-    std::filesystem::create_directories(runtime);
-    ::chmod(runtime.c_str(), 0700);
-    const dantrel::test::ScopedEnvironmentVariable runtimeVariable(
-        "XDG_RUNTIME_DIR", QByteArray::fromStdString(runtime.string()));
-    const dantrel::test::ScopedEnvironmentVariable pulse("PULSE_SERVER",
-                                                         server.serverAddress().toLocal8Bit());
-    const dantrel::test::ScopedEnvironmentVariable x11Session("XDG_SESSION_TYPE", "x11");
-    const dantrel::test::ScopedEnvironmentVariable xcb("QT_QPA_PLATFORM", "xcb");
-    // The private server's default input, its steady tone; started from a
-    // link.
-    dantrel::test::storeDictatingInstanceSettings(HotkeyInteractionBehavior::automatic,
-                                                  std::nullopt, false);
-    UserDefaultsStore(UserDefaultsStore::standardFilePath())
-        .setBoolean(QString(AppPreferencesKeys::externalURLRecordingEnabled), true);
+    test::LinkStartedTake started(QStringLiteral("take-cut-short.log"));
+    ASSERT_NO_FATAL_FAILURE(started.start(seconds));
+    dantrel::test::DictatingInstance& instance = started.instance();
+    const dantrel::test::InterruptedTake& take = started.take();
 
-    dantrel::test::DictatingInstance instance(QStringLiteral("take-cut-short.log"));
-    ASSERT_TRUE(instance.start(QProcessEnvironment::systemEnvironment()));
-    ASSERT_TRUE(instance.waitForLog(QStringLiteral("Velmora launched successfully"), 1, 30s))
-        << instance.log().toStdString();
-    const dantrel::test::CommandResult record = dantrel::test::runCommand(
-        QStringLiteral(DANTREL_BUILD_DIR "/dantrel"), {QStringLiteral("velmora://record")});
-    ASSERT_EQ(record.exitCode, 0) << record.standardError.toStdString();
-    ASSERT_TRUE(instance.waitForLog(dantrel::test::InterruptedTake::startedLine, 1, 20s))
-        << instance.log().toStdString();
-    const std::optional<dantrel::test::InterruptedTake> take =
-        dantrel::test::InterruptedTake::startedIn(instance.log());
-    ASSERT_TRUE(take) << instance.log().toStdString();
-    ASSERT_TRUE(take->waitUntilItHolds(seconds, 20s)) << "the take never held " << seconds << " s";
-
-    (server.*lose)();
-    result.heldAtTheLoss = take->header().value_or(WavFileHeader{}).heldSeconds();
+    (started.server().*lose)();
+    result.heldAtTheLoss = take.header().value_or(WavFileHeader{}).heldSeconds();
 
     // Nobody stops the take: the loss ends it, and the note says so.
     const auto noted = [&] {

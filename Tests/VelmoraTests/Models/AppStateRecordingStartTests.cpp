@@ -6,6 +6,7 @@
 #include "Support/LogCapture.h"
 #include "Support/RunTask.h"
 #include "VelmoraCore/Engines/Whisper/WhisperModelCatalog.h"
+#include "VelmoraCore/Presentation/EngineFailureTable.h"
 #include "VelmoraCore/Recording/AudioCaptureManager.h"
 #include "VelmoraCore/Support/PlatformError.h"
 
@@ -108,21 +109,19 @@ TEST(AppStateNoEngineStartTest, WithoutAUsableLocalModelNothingIsRecordedAndAMod
         TranscriptionEnginePreference preference;
         // Places the files and keys before the state is made.
         std::function<void(test::AppStateHarness&)> arrange;
+        // The damaged model itself is named, and its row is where to fix it.
+        bool namesTheDamagedModel = false;
     };
     const Example examples[] = {
         {"no model at all", TranscriptionEnginePreference::automatic,
          [](test::AppStateHarness&) {
          }},
         {"only a model that would not load", TranscriptionEnginePreference::automatic,
-         [&](test::AppStateHarness& harness) {
-             harness.placeBrokenModel(small);
-         }},
+         [&](test::AppStateHarness& harness) { harness.placeBrokenModel(small); }, true},
         // Without its key the cloud engine gives way to the local one, which
         // cannot transcribe either.
         {"a cloud engine without its key, and a damaged model", TranscriptionEnginePreference::groq,
-         [&](test::AppStateHarness& harness) {
-             harness.placeBrokenModel(small);
-         }},
+         [&](test::AppStateHarness& harness) { harness.placeBrokenModel(small); }, true},
     };
     for (const Example& example : examples) {
         SCOPED_TRACE(example.name);
@@ -143,11 +142,18 @@ TEST(AppStateNoEngineStartTest, WithoutAUsableLocalModelNothingIsRecordedAndAMod
         state.startRecording();
 
         EXPECT_EQ(state.selectedBackend(), TranscriptionBackend::whisperLocal);
-        ASSERT_EQ(state.recordingState(),
-                  RecordingState::error(RecordingFailure::localModelRequired()));
-        EXPECT_EQ(state.recordingState().failure()->message(),
-                  QStringLiteral("Download a local voice quality profile so Dantrel has a "
-                                 "whisper.cpp fallback ready."));
+        if (example.namesTheDamagedModel) {
+            ASSERT_EQ(state.recordingState(),
+                      RecordingState::error(EngineFailureTable::whisperModelNotLoaded(*model)));
+            EXPECT_EQ(state.recordingState().failure()->message(),
+                      QStringLiteral("The Small model could not be loaded."));
+        } else {
+            ASSERT_EQ(state.recordingState(),
+                      RecordingState::error(RecordingFailure::localModelRequired()));
+            EXPECT_EQ(state.recordingState().failure()->message(),
+                      QStringLiteral("Download a local voice quality profile so Dantrel has a "
+                                     "whisper.cpp fallback ready."));
+        }
         expectNothingStarted(harness, state, earlier);
     }
 }
