@@ -13,6 +13,7 @@
 #include "VelmoraCore/Contracts/Hotkeys/HotkeyCommand.h"
 #include "VelmoraCore/Contracts/Insertion/Pasteboard.h"
 #include "VelmoraCore/Support/Process/HeapTuning.h"
+#include "VelmoraCore/Support/Process/ProcessExitRescue.h"
 #include "VelmoraCore/Support/Process/UnixSignalWatcher.h"
 #include "VelmoraCore/System/SoundManager.h"
 
@@ -100,7 +101,12 @@ int main(int argc, char** argv) {
     // A compositor that is gone leaves the windows' X display up only where
     // they are not on its Xwayland: the event loop still runs the quit.
     if (velmora::DesktopInputServices* const input = services.desktopInput()) {
-        input->whenCompositorGone([&delegate] { delegate.requestTerminationWithoutAsking(); });
+        input->whenCompositorGone([&delegate, &services] {
+            // The take found at the next launch says its display closed,
+            // whichever road out comes first now.
+            services.exitRescue().announce(velmora::ProcessExitRescue::Ending::displayClosed);
+            delegate.requestTerminationWithoutAsking();
+        });
     }
     // Without the X display nothing above can run: the take's file is
     // completed on the way out, which ends with status 1.

@@ -40,6 +40,18 @@ void ProcessExitRescue::run(Ending ending) noexcept {
     if (std::exchange(ran_, true)) {
         return;
     }
+    callHooks(ending);
+}
+
+void ProcessExitRescue::announce(Ending ending) noexcept {
+    const std::lock_guard lock(mutex_);
+    if (ran_ || runningId_ != 0) {
+        return;
+    }
+    callHooks(ending);
+}
+
+void ProcessExitRescue::callHooks(Ending ending) noexcept {
     for (auto hook = hooks_.begin(); hook != hooks_.end();) {
         runningId_ = hook->first;
         runningDropped_ = false;

@@ -68,10 +68,17 @@ public:
     [[nodiscard]] Registration add(std::function<void()> hook);
     // Runs the hooks once, telling each how the process ends; see above.
     void run(Ending ending = Ending::other) noexcept;
+    // Calls the hooks now, for a road that learns early how the process will
+    // end while the usual quit still runs (the compositor went away): the
+    // run() that follows calls them again, so a hook must bear being called
+    // twice. Does nothing once run() has run, or from inside a hook.
+    void announce(Ending ending) noexcept;
     bool hasRun() const;
 
 private:
     void remove(std::uint64_t id);
+    // Under the lock.
+    void callHooks(Ending ending) noexcept;
 
     // Recursive: a hook's own exit may come back to run() on its thread.
     mutable std::recursive_mutex mutex_;

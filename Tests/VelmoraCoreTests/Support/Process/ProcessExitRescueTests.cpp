@@ -62,6 +62,23 @@ TEST(ProcessExitRescueTest, AHookMayRunTheRescueAgainOrDropItsOwnRegistration) {
     EXPECT_EQ(calls, 2);
 }
 
+// An ending learnt early reaches the hooks at once, and the run that ends
+// the process still calls them; after it nothing does.
+TEST(ProcessExitRescueTest, AnAnnouncedEndingReachesTheHooksBeforeTheRunThatStillCallsThem) {
+    ProcessExitRescue rescue;
+    std::vector<ProcessExitRescue::Ending> told;
+    const ProcessExitRescue::Registration hook =
+        rescue.add([&told](ProcessExitRescue::Ending ending) { told.push_back(ending); });
+
+    rescue.announce(ProcessExitRescue::Ending::displayClosed);
+    EXPECT_FALSE(rescue.hasRun());
+    rescue.run();
+    rescue.announce(ProcessExitRescue::Ending::displayClosed);
+
+    EXPECT_EQ(told, (std::vector{ProcessExitRescue::Ending::displayClosed,
+                                 ProcessExitRescue::Ending::other}));
+}
+
 // While a hook runs on one thread, what another thread does returns only
 // once the hook is done: a second road's run() (which then ends the
 // process) and the owner dropping the registration (which then frees what
