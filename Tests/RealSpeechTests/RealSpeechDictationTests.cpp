@@ -1,7 +1,10 @@
 // Real speech dictated by the real program from its hotkey, on X11 and on a
 // sway session: espeak-ng's sentences play into the test microphone while
 // the program records with the base.en model, and the text lands in the
-// focused window. Each take is judged by RealSpeechTake.
+// focused window. Each take is judged by RealSpeechTake. Both run on a sound
+// server of their own, whose microphone hears only the sentence, and the X11
+// one on an X server of its own: no other test's sounds or windows reach
+// them.
 #include "RealSpeechTake.h"
 #include "Support/Desktop/PasteTargetProcess.h"
 #include "Support/Desktop/PasteTargetWindow.h"
@@ -11,6 +14,8 @@
 #include "Support/InterruptedTake.h"
 #include "Support/LibraryTake.h"
 #include "Support/LoadScaledTime.h"
+#include "Support/PrivatePulseServer.h"
+#include "Support/PrivateXServer.h"
 #include "Support/RealSpeech/RealSpeechCache.h"
 #include "Support/ScopedEnvironmentVariable.h"
 #include "Support/Wayland/SwayHotkeySession.h"
@@ -113,6 +118,19 @@ std::optional<LibraryTake> waitForNewRecord(std::size_t before) {
     return library.front();
 }
 
+// The test microphone of a sound server of the take's own: the program
+// records from its default source, which hears what RealSpeechTake plays.
+class PrivateTestMicrophone {
+public:
+    bool isRunning() const { return server_.isRunning(); }
+
+private:
+    PrivatePulseServer server_{PrivatePulseServer::Microphone::theSpeaker};
+    ScopedEnvironmentVariable address_{"PULSE_SERVER", server_.serverAddress().toUtf8()};
+    ScopedEnvironmentVariable sink_{"DANTREL_TEST_SINK",
+                                    PrivatePulseServer::speakerName().toUtf8()};
+};
+
 #define ASSERT_REFERENCES_READY()                                                                  \
     ASSERT_REAL_SPEECH_READY(RealSpeechCache::whisperModel(RealSpeechTake::modelId),               \
                              RealSpeechCache::fasterWhisperModel(QStringLiteral("base.en")),       \
@@ -125,7 +143,12 @@ constexpr qsizetype waylandSentence = 3;
 
 TEST(RealSpeechDictationTest, SpokenSentencesLandInTheFocusedX11Window) {
     ASSERT_REFERENCES_READY();
-    // The suite's X server has no window manager to keep Alt+Space.
+    const PrivateTestMicrophone microphone;
+    ASSERT_TRUE(microphone.isRunning()) << "PulseAudio did not start";
+    // No window manager there to keep Alt+Space.
+    const PrivateXServer display;
+    ASSERT_TRUE(display.isRunning()) << "Xvfb did not start";
+    const ScopedEnvironmentVariable displayName("DISPLAY", display.displayName().toUtf8());
     const ScopedEnvironmentVariable session("XDG_SESSION_TYPE", "x11");
     const ScopedEnvironmentVariable xcb("QT_QPA_PLATFORM", "xcb");
     storeDictatingInstanceSettings(HotkeyInteractionBehavior::toggle, std::nullopt, false);
@@ -180,6 +203,8 @@ TEST(RealSpeechDictationTest, ASpokenSentenceLandsInTheFocusedWaylandWindow) {
         GTEST_SKIP() << "sway is not installed (scripts/setup.sh installs it)";
     }
     ASSERT_REFERENCES_READY();
+    const PrivateTestMicrophone microphone;
+    ASSERT_TRUE(microphone.isRunning()) << "PulseAudio did not start";
     SwayHotkeySession session(HotkeyInteractionBehavior::automatic,
                               [] { RealSpeechTake::storeSettings(); });
     if (session.bindingsCannotReachTheInstance()) {

@@ -19,16 +19,23 @@ namespace dantrel::test {
 // A PulseAudio server of one test's own, for tests that kill, freeze or
 // resume the sound server: the suite's shared server stays untouched. It
 // runs off the session bus, in a runtime folder and home of its own, with a
-// microphone that hears a steady tone (`microphoneName()`, the default
-// source) and a speaker that plays into nothing (`speakerName()`, the
-// default sink). A client reaches it through `serverAddress()` (the
+// microphone (`microphoneName()`, the default source) that hears a steady
+// tone, or what the speaker plays, and a speaker (`speakerName()`, the
+// default sink) that plays into nothing else. A client reaches it through `serverAddress()` (the
 // PULSE_SERVER value).
 //
 // Kept in this header alone, like the other helpers the support library
 // builds without.
 class PrivatePulseServer {
 public:
-    PrivatePulseServer() {
+    // What the microphone hears.
+    enum class Microphone {
+        steadyTone,
+        // The speaker's monitor: a sound played into the speaker is heard.
+        theSpeaker,
+    };
+
+    explicit PrivatePulseServer(Microphone microphone = Microphone::steadyTone) {
         if (!folder_.isValid()) {
             return;
         }
@@ -39,13 +46,17 @@ public:
                 return;
             }
             // The protocol last: once its socket answers, the devices are there.
-            file.write(QStringLiteral("load-module module-null-sink sink_name=%1\n"
-                                      "load-module module-sine-source source_name=%2 rate=16000 "
-                                      "frequency=440\n"
-                                      "set-default-sink %1\n"
-                                      "set-default-source %2\n"
-                                      "load-module module-native-protocol-unix socket=%3 "
-                                      "auth-anonymous=1\n")
+            const QString heard =
+                microphone == Microphone::theSpeaker
+                    ? QStringLiteral("load-module module-remap-source source_name=%2 "
+                                     "master=%1.monitor\n")
+                    : QStringLiteral("load-module module-sine-source source_name=%2 rate=16000 "
+                                     "frequency=440\n");
+            file.write((QStringLiteral("load-module module-null-sink sink_name=%1\n") + heard +
+                        QStringLiteral("set-default-sink %1\n"
+                                       "set-default-source %2\n"
+                                       "load-module module-native-protocol-unix socket=%3 "
+                                       "auth-anonymous=1\n"))
                            .arg(speakerName(), microphoneName(), socketPath())
                            .toUtf8());
         }
