@@ -89,6 +89,23 @@ protected:
         harness.defaults->setObject(QString(key), value);
     }
 
+    // Launches an onboarded program without its main window and starts a
+    // dictation, which records once this returns (a fatal failure otherwise).
+    AppDelegate& launchRecording() {
+        set(AppPreferencesKeys::hasCompletedOnboarding, true);
+        set(AppPreferencesKeys::onboardedProductSeries, QStringLiteral("1.0"));
+        set(AppPreferencesKeys::openMainWindowOnLaunch, false);
+        AppDelegate& app = launch();
+        AppState& state = app.appState();
+        state.startRecording();
+        EXPECT_TRUE(runEventLoopUntil(
+            [&] { return state.recordingState().stateCase() != RecordingState::Case::starting; }));
+        [&] {
+            ASSERT_EQ(state.recordingState(), RecordingState::recording());
+        }();
+        return app;
+    }
+
     // The runs of the reaction to changed settings.
     int appliedChanges() const {
         int count = -appliedAtLaunch;
@@ -640,15 +657,10 @@ TEST_F(AppDelegateTest, ATerminationSignalSavesTheRecordingDictationBeforeQuitti
     ASSERT_EQ(QProcess::execute(QStringLiteral("espeak-ng"),
                                 {QStringLiteral("-w"), speech, QStringLiteral("hello")}),
               0);
-    set(AppPreferencesKeys::hasCompletedOnboarding, true);
-    set(AppPreferencesKeys::onboardedProductSeries, QStringLiteral("1.0"));
-    set(AppPreferencesKeys::openMainWindowOnLaunch, false);
-    AppDelegate& app = launch();
-    AppState& state = app.appState();
-    state.startRecording();
-    ASSERT_TRUE(runEventLoopUntil(
-        [&] { return state.recordingState().stateCase() != RecordingState::Case::starting; }));
-    ASSERT_EQ(state.recordingState(), RecordingState::recording());
+    AppDelegate& app = launchRecording();
+    if (HasFatalFailure()) {
+        return;
+    }
     devices.play(speech);
 
     // As main() reacts to SIGTERM: nobody is asked.
@@ -669,15 +681,11 @@ TEST_F(AppDelegateTest, AQuitTheUserConfirmedDeletesTheTakeBeforeTheApplicationE
     ASSERT_NO_FATAL_FAILURE(harness.useMicrophone(devices.microphoneName()));
     harness.placeModel(QStringLiteral("ggml-base"));
     harness.rescan();
-    set(AppPreferencesKeys::hasCompletedOnboarding, true);
-    set(AppPreferencesKeys::onboardedProductSeries, QStringLiteral("1.0"));
-    set(AppPreferencesKeys::openMainWindowOnLaunch, false);
-    AppDelegate& app = launch();
+    AppDelegate& app = launchRecording();
+    if (HasFatalFailure()) {
+        return;
+    }
     AppState& state = app.appState();
-    state.startRecording();
-    ASSERT_TRUE(runEventLoopUntil(
-        [&] { return state.recordingState().stateCase() != RecordingState::Case::starting; }));
-    ASSERT_EQ(state.recordingState(), RecordingState::recording());
     const std::filesystem::path take = *state.recording().audioCapture()->lastRecordingURL();
     ASSERT_TRUE(runEventLoopUntil([&] {
         return std::filesystem::exists(take) && std::filesystem::file_size(take) > 4096;
