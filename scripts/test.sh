@@ -49,7 +49,9 @@ if [ "${1:-}" = "--sanitize" ]; then
   # says, and ctest keeps little of a passing test's output). Leaks are not
   # looked for: Qt, fontconfig and the desktop libraries keep what they
   # allocate once until the exit.
-  export ASAN_OPTIONS="halt_on_error=1:abort_on_error=0:exitcode=86:detect_leaks=0:detect_stack_use_after_return=0:strict_string_checks=0"
+  # An allocation too large for any machine throws std::bad_alloc (or gives
+  # null) as without the sanitizer, which the tests of such sizes expect.
+  export ASAN_OPTIONS="halt_on_error=1:abort_on_error=0:exitcode=86:detect_leaks=0:detect_stack_use_after_return=0:strict_string_checks=0:allocator_may_return_null=1"
   export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1:exitcode=87"
   cd "$build_dir"
   exec "$root/scripts/with-test-services.sh" ctest --output-on-failure --parallel "$jobs" \

@@ -357,6 +357,10 @@ long residentKilobytes(const char* field) {
 // is stopped once it has written more audio than it may hold in memory, so
 // the test writes a small part of the 460 MB the whole conversion would.
 TEST_F(AudioFileConverterTest, JustUnderTwoHoursConvertsWithoutHoldingTheAudioInMemory) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the address sanitizer pads and quarantines what is freed: the resident "
+                    "size says nothing of what the conversion holds";
+#endif
     const auto input = fixtures_.silentWav("nearly-two-hours.wav", 7'200 * 8'000 - 800);
     constexpr qint64 writtenBeforeStop = 64 * 1024 * 1024;
     std::stop_source stop;
