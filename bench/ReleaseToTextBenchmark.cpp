@@ -13,8 +13,10 @@
 // seen on a 2 ms poll; the generated model hears " hello".
 
 #include "Support/BenchmarkRun.h"
+#include "Support/DictatingInstanceSettings.h"
 #include "Support/EventLoopWait.h"
 #include "Support/Kde/KdeDictationSession.h"
+#include "Support/PulseTestSource.h"
 #include "Support/TestEnvironment.h"
 #include "Support/Wayland/SwayHotkeySession.h"
 #include "Support/Wayland/UserChordKeyboard.h"
@@ -130,7 +132,15 @@ void BM_SwayReleaseUntilTextArrives(benchmark::State& state) {
         state.SkipWithError("sway is not installed");
         return;
     }
-    const SwayHotkeySession session;
+    // A microphone whose tone flows from a take's first moment: the session's
+    // own renders two seconds at a time, so a short take on a busy machine
+    // may hold no audio at all.
+    const std::unique_ptr<dantrel::test::PulseTestSource> microphone =
+        dantrel::test::PulseTestSource::steadySine();
+    const SwayHotkeySession session(velmora::HotkeyInteractionBehavior::automatic, [&] {
+        dantrel::test::storeDictatingInstanceSettings(velmora::HotkeyInteractionBehavior::automatic,
+                                                      *microphone, false);
+    });
     if (!session.isRunning()) {
         state.SkipWithError(session.failure().toStdString().c_str());
         return;
