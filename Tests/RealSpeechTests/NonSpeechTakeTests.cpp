@@ -9,6 +9,7 @@
 #include "Support/RealSpeech/RealSpeechCache.h"
 #include "Support/RealSpeech/ReferenceRecognizers.h"
 #include "VelmoraCore/Engines/TranscriptionError.h"
+#include "VelmoraCore/Engines/Whisper/WhisperLocalEngine.h"
 
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -81,7 +82,12 @@ TEST(NonSpeechTakeTest, NoSpeechComesOutAsWhisperCppsSuppressedOutputWithoutAnno
             ASSERT_TRUE(unsuppressed.has_value()) << error.toStdString();
             unsuppressedAnnotates = unsuppressedAnnotates || annotated(unsuppressed->text);
 
-            EXPECT_EQ(heard.toStdString(), suppressed->text.toStdString());
+            // What whisper.cpp heard, unless it holds no word, which the
+            // engine reports as no speech.
+            const QString expected = velmora::WhisperLocalEngine::holdsSpokenWords(suppressed->text)
+                                         ? suppressed->text
+                                         : QString();
+            EXPECT_EQ(heard.toStdString(), expected.toStdString());
             EXPECT_FALSE(annotated(typed)) << typed.toStdString();
             std::printf("%s on %s: heard \"%s\", typed \"%s\" (unsuppressed whisper-cli: \"%s\")\n",
                         model, take.name, qPrintable(heard), qPrintable(typed),

@@ -220,10 +220,22 @@ WhisperLocalEngine::decodeFile(std::shared_ptr<WhisperContext> context,
                    elapsedSeconds,
                    static_cast<long long>(UnicodeTextSupport::graphemeCount(payload.text)));
     }
-    if (payload.text.isEmpty()) {
+    if (!holdsSpokenWords(payload.text)) {
         throw failure(noSpeechMessage);
     }
     co_return DecodedFile{std::move(payload), elapsedSeconds};
+}
+
+bool WhisperLocalEngine::holdsSpokenWords(QStringView text) {
+    // Whisper marks music and other sounds with symbols ("♪♪") even with its
+    // non-speech tokens suppressed; a text without a letter or a number heard
+    // nothing to type.
+    for (const char32_t scalar : text.toUcs4()) {
+        if (UnicodeTextSupport::isLetter(scalar) || UnicodeTextSupport::isNumber(scalar)) {
+            return true;
+        }
+    }
+    return false;
 }
 
 TranscriptionQualityReport WhisperLocalEngine::qualityReportAfterLoopPruning(

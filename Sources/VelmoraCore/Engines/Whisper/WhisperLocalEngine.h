@@ -71,6 +71,10 @@ public:
     static constexpr char emptyAudioMessage[] = "Audio file is empty";
     static constexpr char noSpeechMessage[] = "No speech detected";
 
+    // False for a transcript of symbols alone (music notes, punctuation),
+    // which the engine reports as no speech.
+    static bool holdsSpokenWords(QStringView text);
+
     // Throws std::logic_error when the environment lacks a required service.
     WhisperLocalEngine(std::optional<QString> modelID, Environment environment);
 

@@ -368,6 +368,10 @@ TEST_F(WhisperLocalEngineTest, DecodeFailuresPassThroughAndTheSharedModelStaysLo
          "Transcription failed: No speech detected"},
         {"heard only white space", [](const RecordedDecode&) { return heard(" \n "); },
          "Transcription failed: No speech detected"},
+        {"heard only music marks", [](const RecordedDecode&) { return heard("\u266a\u266a"); },
+         "Transcription failed: No speech detected"},
+        {"heard only punctuation", [](const RecordedDecode&) { return heard("... -"); },
+         "Transcription failed: No speech detected"},
         {"cancelled",
          [this](const RecordedDecode&) -> test::DecodeOutput {
              stop_.request_stop();
