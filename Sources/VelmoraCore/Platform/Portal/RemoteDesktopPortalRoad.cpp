@@ -29,7 +29,9 @@ RemoteDesktopPortalRoad::RemoteDesktopPortalRoad(DesktopPortalFrontend& frontend
     , clock_(clock)
     , config_(config) {
     connect(&frontend_, &DesktopPortalFrontend::instanceLeft, this, [this] {
-        // The portal's sessions went with it.
+        // The portal's sessions went with it, and a permission given for
+        // this run: the next portal may ask again, which is announced again.
+        announcedAsking_ = false;
         if (session_ && !session_->isStarted()) {
             qCWarning(lcRemoteDesktopPortal) << "The portal left while remote input started";
             failStart();
@@ -37,6 +39,14 @@ RemoteDesktopPortalRoad::RemoteDesktopPortalRoad(DesktopPortalFrontend& frontend
         }
         retireSession();
     });
+    // A portal that came after launch, or came back, may offer remote input
+    // where the last reading found none.
+    connect(&frontend_, &DesktopPortalFrontend::instanceAppeared, this,
+            &RemoteDesktopPortalRoad::readPortal);
+    readPortal();
+}
+
+void RemoteDesktopPortalRoad::readPortal() {
     frontend_.readInterface(DesktopPortalNames::remoteDesktopInterface,
                             [](const DesktopPortalFrontend::Interface&) {});
 }
