@@ -35,9 +35,12 @@ RemoteDesktopPortalRoad::RemoteDesktopPortalRoad(DesktopPortalFrontend& frontend
         if (session_ && !session_->isStarted()) {
             qCWarning(lcRemoteDesktopPortal) << "The portal left while remote input started";
             failStart();
-            return;
+        } else {
+            retireSession();
         }
-        retireSession();
+        // Whether a portal still offers remote input (the bus may start the
+        // next frontend, or none is left).
+        readPortal();
     });
     // A portal that came after launch, or came back, may offer remote input
     // where the last reading found none.

@@ -68,7 +68,7 @@ public:
     };
 
     // Reads the portal at once, so isOffered() soon knows, and again
-    // whenever a frontend or backend joins the bus.
+    // whenever a frontend or backend joins or leaves the bus.
     RemoteDesktopPortalRoad(DesktopPortalFrontend& frontend, RestoreTokenStore tokens,
                             ContinuousClock& clock, RemoteDesktopPortalRoadConfig config = {},
                             QObject* parent = nullptr);
