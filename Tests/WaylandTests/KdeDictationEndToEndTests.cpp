@@ -116,6 +116,9 @@ TEST(KdeDictationEndToEndTest, ThreeDictationsOpenNoWindowAndTypeIntoTheFocusedA
     EXPECT_EQ(unexpectedWindows(0).join(u'\n').toStdString(), "") << "windows opened at launch";
     EXPECT_EQ(session->kwin().settingsOpenings().join(u'\n').toStdString(), "")
         << "System Settings was opened at launch";
+    // Plasma names the group after the app id and the session's token.
+    EXPECT_TRUE(session->shortcutGroups().contains(QStringLiteral("com.dantrel.Dantrel_hotkeys")))
+        << session->shortcutGroups().join(u',').toStdString();
 
     for (int dictation = 1; dictation <= 3; ++dictation) {
         SCOPED_TRACE(dictation);

@@ -5,6 +5,7 @@
 #include "Support/TestEnvironment.h"
 
 #include <QDBusInterface>
+#include <QDBusObjectPath>
 #include <QDBusReply>
 #include <QFile>
 
@@ -128,6 +129,20 @@ bool KdeDictationSession::recordingChordIsBound() const {
     const QDBusReply<bool> available =
         accel.call(QStringLiteral("isGlobalShortcutAvailable"), altSpace, QString());
     return available.isValid() && !available.value();
+}
+
+QStringList KdeDictationSession::shortcutGroups() const {
+    QDBusInterface accel(QStringLiteral("org.kde.KWin"), QStringLiteral("/kglobalaccel"),
+                         QStringLiteral("org.kde.KGlobalAccel"), *bus_);
+    const QDBusReply<QList<QDBusObjectPath>> components =
+        accel.call(QStringLiteral("allComponents"));
+    QStringList names;
+    for (const QDBusObjectPath& component : components.value()) {
+        QDBusInterface group(QStringLiteral("org.kde.KWin"), component.path(),
+                             QStringLiteral("org.kde.kglobalaccel.Component"), *bus_);
+        names.append(group.property("friendlyName").toString());
+    }
+    return names;
 }
 
 bool KdeDictationSession::startInstance(Portal portal) {

@@ -12,6 +12,7 @@
 #include <QDBusConnection>
 #include <QProcess>
 #include <QString>
+#include <QStringList>
 
 #include <chrono>
 #include <memory>
@@ -82,6 +83,10 @@ public:
     // (a key that comes before the dialog takes keys is lost). Returns
     // whether it pressed Return.
     bool acceptRemoteControlDialog();
+
+    // The names KWin's shortcut settings give the groups of global
+    // shortcuts, as KGlobalAccel lists them.
+    QStringList shortcutGroups() const;
 
     // What the instance wrote on standard error so far.
     QString log() const { return instance_ ? instance_->log() : QString(); }
