@@ -103,7 +103,8 @@ void BM_PortalActivatedToAction(benchmark::State& state) {
     QString session;
     dantrel::test::runEventLoopUntil([&] {
         for (const auto& call : backend.callsOf(QStringLiteral("BindShortcuts"))) {
-            if (call.sessionPath.endsWith(QStringLiteral("/dantrel_hotkeys"))) {
+            if (call.sessionPath.endsWith(
+                    u'/' + velmora::GlobalShortcutsHotkeySource::Config{}.hotkeysSessionToken)) {
                 session = call.sessionPath;
             }
         }

@@ -6,7 +6,9 @@
 // remote input into the native window that had the focus. No window of
 // another program may open meanwhile (System Settings took the focus and the
 // paste once), and the clipboard holds what it held before. Once the
-// session ends, no process it started is left.
+// session ends, no process it started is left. The same holds when the
+// portal frontend restarts while the program runs, and when it comes only
+// after the program launched.
 #include "Support/EventLoopWait.h"
 #include "Support/Kde/KdeDictationSession.h"
 #include "Support/ProcessesWithEnvironment.h"
@@ -58,6 +60,28 @@ QString leftDescription(const QList<qint64>& processes) {
     return programs.join(QStringLiteral("; "));
 }
 
+// Holds the recording chord past the hold threshold (push-to-talk records
+// until the release), then waits for the paste, sharing the keyboard when
+// KDE asks whether the program may type (once each run of the portal):
+// the `dictation`-th of the session.
+void holdToDictate(KdeDictationSession& session, const WaylandTestTarget& target,
+                   qsizetype dictation) {
+    ASSERT_TRUE(session.pressRecordingChord());
+    ASSERT_TRUE(session.waitForLog(KdeDictationSession::recordingStartedLine, dictation))
+        << session.log().toStdString() << session.kwin().diagnostics().toStdString();
+    runEventLoopUntil([] { return false; }, 1500ms);
+    ASSERT_TRUE(session.releaseRecordingChord());
+    const bool pasted = runEventLoopUntil(
+        [&] {
+            session.acceptRemoteControlDialog();
+            return target.pastes().size() >= dictation;
+        },
+        60s);
+    ASSERT_TRUE(pasted) << session.log().toStdString()
+                        << session.kwin().diagnostics().toStdString();
+    EXPECT_EQ(target.pastes().last(), QStringLiteral("Hello."));
+}
+
 TEST(KdeDictationEndToEndTest, ThreeDictationsOpenNoWindowAndTypeIntoTheFocusedApp) {
     if (const QString why = KdeDictationSession::unavailability(); !why.isEmpty()) {
         GTEST_SKIP() << why.toStdString();
@@ -92,6 +116,9 @@ TEST(KdeDictationEndToEndTest, ThreeDictationsOpenNoWindowAndTypeIntoTheFocusedA
     EXPECT_EQ(unexpectedWindows(0).join(u'\n').toStdString(), "") << "windows opened at launch";
     EXPECT_EQ(session->kwin().settingsOpenings().join(u'\n').toStdString(), "")
         << "System Settings was opened at launch";
+    // Plasma names the group after the app id and the session's token.
+    EXPECT_TRUE(session->shortcutGroups().contains(QStringLiteral("com.dantrel.Dantrel_hotkeys")))
+        << session->shortcutGroups().join(u',').toStdString();
 
     for (int dictation = 1; dictation <= 3; ++dictation) {
         SCOPED_TRACE(dictation);
@@ -102,24 +129,7 @@ TEST(KdeDictationEndToEndTest, ThreeDictationsOpenNoWindowAndTypeIntoTheFocusedA
         const qsizetype windowsBefore = windows.addedWindows().size();
         const qsizetype openingsBefore = session->kwin().settingsOpenings().size();
 
-        // Held past the hold threshold: push-to-talk records until the release.
-        ASSERT_TRUE(session->pressRecordingChord());
-        ASSERT_TRUE(session->waitForLog(KdeDictationSession::recordingStartedLine, dictation))
-            << session->log().toStdString() << session->kwin().diagnostics().toStdString();
-        runEventLoopUntil([] { return false; }, 1500ms);
-        ASSERT_TRUE(session->releaseRecordingChord());
-
-        // KDE may ask whether the program may type, once each run: Return
-        // on the dialog shares the keyboard.
-        const bool pasted = runEventLoopUntil(
-            [&] {
-                session->acceptRemoteControlDialog();
-                return target->pastes().size() >= dictation;
-            },
-            60s);
-        ASSERT_TRUE(pasted) << session->log().toStdString()
-                            << session->kwin().diagnostics().toStdString();
-        EXPECT_EQ(target->pastes().last(), QStringLiteral("Hello."));
+        ASSERT_NO_FATAL_FAILURE(holdToDictate(*session, *target, dictation));
         EXPECT_TRUE(waitForClipboard(client, earlierText))
             << "the clipboard holds " << clipboardOf(client).toStdString();
         EXPECT_TRUE(windows.waitUntilActive(nativeTargetAppId)) << "the target lost the focus";
@@ -148,6 +158,60 @@ TEST(KdeDictationEndToEndTest, ThreeDictationsOpenNoWindowAndTypeIntoTheFocusedA
         },
         5s))
         << "left running: " << left.size() << " processes: " << leftDescription(left).toStdString();
+}
+
+// xdg-desktop-portal-kde outlives the frontend with the program's old
+// session still at its path: the program makes its shortcuts' session again
+// through the next frontend, and the chord records as before.
+TEST(KdeDictationEndToEndTest, APortalFrontendRestartKeepsTheHotkeyAndThePaste) {
+    if (const QString why = KdeDictationSession::unavailability(); !why.isEmpty()) {
+        GTEST_SKIP() << why.toStdString();
+    }
+    std::optional<KdeDictationSession> session(std::in_place);
+    if (session->lacksAppScope()) {
+        GTEST_SKIP() << session->failure().toStdString();
+    }
+    ASSERT_TRUE(session->isRunning()) << session->failure().toStdString();
+    WaylandTestTarget target(session->kwin().clientEnvironment(), nativeTargetAppId);
+    ASSERT_TRUE(target.waitUntilFocused()) << target.errors().toStdString();
+    // What the program logs each time the desktop lists its shortcuts.
+    const QString boundLine = QStringLiteral(" shortcut(s)");
+    ASSERT_TRUE(session->waitForLog(boundLine, 1)) << session->log().toStdString();
+
+    ASSERT_TRUE(session->restartPortalFrontend())
+        << session->failure().toStdString() << session->kwin().diagnostics().toStdString();
+    ASSERT_TRUE(session->waitForLog(boundLine, 2))
+        << session->log().toStdString() << session->kwin().diagnostics().toStdString();
+    EXPECT_EQ(session->log().count(KdeDictationSession::hotkeyRoadLine), 1)
+        << "the hotkey left the portal: " << session->log().toStdString();
+
+    ASSERT_NO_FATAL_FAILURE(holdToDictate(*session, target, 1));
+    EXPECT_EQ(session->kwin().settingsOpenings().join(u'\n').toStdString(), "")
+        << "System Settings was opened";
+}
+
+// The portal frontend starts only after the program launched (the
+// compositor's road carried the hotkey meanwhile): the program follows it
+// with both the hotkey and the paste.
+TEST(KdeDictationEndToEndTest, APortalThatComesAfterLaunchCarriesTheHotkeyAndThePaste) {
+    if (const QString why = KdeDictationSession::unavailability(); !why.isEmpty()) {
+        GTEST_SKIP() << why.toStdString();
+    }
+    std::optional<KdeDictationSession> session(std::in_place,
+                                               velmora::HotkeyInteractionBehavior::automatic,
+                                               KdeDictationSession::Portal::afterLaunch);
+    if (session->lacksAppScope()) {
+        GTEST_SKIP() << session->failure().toStdString();
+    }
+    ASSERT_TRUE(session->isRunning()) << session->failure().toStdString();
+    WaylandTestTarget target(session->kwin().clientEnvironment(), nativeTargetAppId);
+    ASSERT_TRUE(target.waitUntilFocused()) << target.errors().toStdString();
+
+    ASSERT_TRUE(session->startPortalAfterLaunch())
+        << session->failure().toStdString() << session->log().toStdString()
+        << session->kwin().diagnostics().toStdString();
+    // Only the desktop's remote input reaches a native window on KWin.
+    ASSERT_NO_FATAL_FAILURE(holdToDictate(*session, target, 1));
 }
 
 } // namespace

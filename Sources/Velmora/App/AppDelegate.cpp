@@ -41,6 +41,7 @@
 #include "VelmoraCore/Shortcuts/Hotkeys/ScheduledHandle.h"
 #include "VelmoraCore/Shortcuts/Hotkeys/ShortcutCaptureState.h"
 #include "VelmoraCore/Shortcuts/InterfaceShortcutStore.h"
+#include "VelmoraCore/Shortcuts/Presentation/HotkeyRoadGuide.h"
 #include "VelmoraCore/Support/Process/ProcessHeap.h"
 #include "VelmoraCore/Support/Time/ContinuousClock.h"
 #include "VelmoraCore/System/Diagnostics/AnalyticsManager.h"
@@ -459,7 +460,9 @@ void AppDelegate::mainWindowClosedWithoutTray() {
         return;
     }
     toldRunningWithoutTray_ = true;
-    services_.notifications().sendStillRunningWithoutTray();
+    const HotkeyRoadStatus* const road = services_.desktop().hotkeyRoad.get();
+    services_.notifications().sendStillRunningWithoutTray(
+        road == nullptr || HotkeyRoadGuide::reachOf(*road) == HotkeyReach::delivers);
 }
 
 void AppDelegate::applicationOpenURLs(const QList<QUrl>& urls) {

@@ -236,7 +236,7 @@ void FakeGlobalShortcutsBackend::answerPortalMethod(const QDBusMessage& message,
         if (call.options.contains(QStringLiteral("shortcuts"))) {
             call.shortcuts = shortcutsIn(call.options.value(QStringLiteral("shortcuts")));
         }
-        if (refusesSessions_) {
+        if (refusesSessions_ || (refusesHeldPaths_ && bound_.contains(call.sessionPath))) {
             response = 2;
         } else {
             createSession(call);

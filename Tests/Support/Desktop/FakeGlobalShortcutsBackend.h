@@ -69,6 +69,10 @@ public:
     void behaveAs(Desktop desktop) { desktop_ = desktop; }
     void answerBindWith(BindAnswer answer) { bindAnswer_ = answer; }
     void refuseSessions(bool refuse) { refusesSessions_ = refuse; }
+    // As xdg-desktop-portal-kde: a session whose frontend died without
+    // closing it stays at its path, and a CreateSession there is refused
+    // until something closes it at the backend.
+    void refuseSessionsAtHeldPaths(bool refuse) { refusesHeldPaths_ = refuse; }
     // The trigger description a later bind gives the shortcut `id`.
     void describeTrigger(const QString& id, const QString& description) {
         triggerDescriptions_[id] = description;
@@ -112,6 +116,7 @@ private:
     Desktop desktop_ = Desktop::asksInDialog;
     BindAnswer bindAnswer_ = BindAnswer::bind;
     bool refusesSessions_ = false;
+    bool refusesHeldPaths_ = false;
     std::map<QString, QString> triggerDescriptions_;
     std::vector<Call> calls_;
     // What each live session lists.

@@ -6,6 +6,7 @@
 #include "Support/TestDbusDaemon.h"
 
 #include <QDBusConnectionInterface>
+#include <QDBusMessage>
 #include <QDBusReply>
 #include <QFile>
 #include <QFileInfo>
@@ -24,6 +25,7 @@ namespace {
 namespace fs = std::filesystem;
 
 const QString kwinBusName = QStringLiteral("org.kde.KWin");
+const QString frontendBusName = QStringLiteral("org.freedesktop.portal.Desktop");
 const QString backendBusName = QStringLiteral("org.freedesktop.impl.portal.desktop.kde");
 const QString socketName = QStringLiteral("wayland-kde");
 const QString packagedServices = QStringLiteral("/usr/share/dbus-1/services/");
@@ -326,6 +328,32 @@ QList<qint64> HeadlessKwin::busPeerProcesses() const {
         }
     }
     return processes;
+}
+
+bool HeadlessKwin::stopPortalFrontend() const {
+    const QDBusConnection control = connect();
+    QDBusConnectionInterface* const bus = control.interface();
+    const QDBusReply<uint> frontend = bus->servicePid(frontendBusName);
+    if (!frontend.isValid() || ::kill(static_cast<pid_t>(frontend.value()), SIGTERM) != 0) {
+        return false;
+    }
+    return runEventLoopUntil([&] { return !bus->isServiceRegistered(frontendBusName).value(); },
+                             std::chrono::seconds(5));
+}
+
+bool HeadlessKwin::withholdPortalFrontend(bool withheld) const {
+    const QString file = frontendBusName + QStringLiteral(".service");
+    const QString offered = path(folder_, "services") + u'/' + file;
+    const bool changed =
+        withheld ? QFile::remove(offered) : QFile::link(packagedServices + file, offered);
+    if (!changed) {
+        return false;
+    }
+    const QDBusConnection control = connect();
+    const QDBusMessage reload = QDBusMessage::createMethodCall(
+        QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
+        QStringLiteral("org.freedesktop.DBus"), QStringLiteral("ReloadConfig"));
+    return control.call(reload).type() == QDBusMessage::ReplyMessage;
 }
 
 void HeadlessKwin::stopBusPeers() {

@@ -46,6 +46,13 @@ public:
     QDBusConnection connect() const;
     // The programs that own a name on the session bus, by process id.
     QList<qint64> busPeerProcesses() const;
+    // Ends the portal frontend (xdg-desktop-portal) as a crash or an upgrade
+    // does, and waits until its name left the bus; xdg-desktop-portal-kde
+    // stays. The bus starts a new frontend at the next call to it.
+    bool stopPortalFrontend() const;
+    // Keeps the bus from starting the portal frontend, as on a desktop whose
+    // portal comes after the programs it serves, or lets it start again.
+    bool withholdPortalFrontend(bool withheld) const;
     // Every process still running that the session started, by process id:
     // those whose environment holds sessionMark().
     QList<qint64> sessionProcesses() const;

@@ -5,6 +5,7 @@
 #include "Support/TestEnvironment.h"
 
 #include <QDBusInterface>
+#include <QDBusObjectPath>
 #include <QDBusReply>
 #include <QFile>
 
@@ -27,7 +28,7 @@ QString KdeDictationSession::unavailability() {
     return DesktopAppScope(desktopId).failure();
 }
 
-KdeDictationSession::KdeDictationSession(velmora::HotkeyInteractionBehavior behavior)
+KdeDictationSession::KdeDictationSession(velmora::HotkeyInteractionBehavior behavior, Portal portal)
     : microphone_(PulseTestSource::sine()), kwin_(std::make_unique<HeadlessKwin>()) {
     if (!kwin_->isRunning()) {
         failure_ = kwin_->failure();
@@ -51,16 +52,41 @@ KdeDictationSession::KdeDictationSession(velmora::HotkeyInteractionBehavior beha
         failure_ = windows_->failure();
         return;
     }
-    keyboard_ = std::make_unique<PortalKeyboard>(*kwin_);
-    if (!keyboard_->isOpen()) {
-        failure_ = keyboard_->failure() + u'\n' + kwin_->diagnostics();
+    if (portal == Portal::afterLaunch && !kwin_->withholdPortalFrontend(true)) {
+        failure_ = QStringLiteral("the portal frontend could not be withheld");
+        return;
+    }
+    if (portal == Portal::beforeLaunch && !openKeyboard()) {
         return;
     }
     storeDictatingInstanceSettings(behavior, *microphone_, true);
-    if (!startInstance()) {
-        failure_ = QStringLiteral("the instance did not bind its chord in KWin:\n") + log() +
-                   u'\n' + kwin_->diagnostics();
+    if (!startInstance(portal)) {
+        failure_ = (portal == Portal::beforeLaunch
+                        ? QStringLiteral("the instance did not bind its chord in KWin:\n")
+                        : QStringLiteral("the instance chose no hotkey road:\n")) +
+                   log() + u'\n' + kwin_->diagnostics();
     }
+}
+
+bool KdeDictationSession::openKeyboard() {
+    keyboard_.reset();
+    keyboard_ = std::make_unique<PortalKeyboard>(*kwin_);
+    if (!keyboard_->isOpen()) {
+        failure_ = keyboard_->failure() + u'\n' + kwin_->diagnostics();
+        return false;
+    }
+    return true;
+}
+
+bool KdeDictationSession::startPortalAfterLaunch() {
+    return kwin_->withholdPortalFrontend(false) && openKeyboard() &&
+           runEventLoopUntil([this] { return recordingChordIsBound(); }, std::chrono::seconds(30));
+}
+
+bool KdeDictationSession::restartPortalFrontend() {
+    // The keyboard's session goes with the frontend.
+    keyboard_.reset();
+    return kwin_->stopPortalFrontend() && openKeyboard();
 }
 
 KdeDictationSession::~KdeDictationSession() {
@@ -105,11 +131,29 @@ bool KdeDictationSession::recordingChordIsBound() const {
     return available.isValid() && !available.value();
 }
 
-bool KdeDictationSession::startInstance() {
+QStringList KdeDictationSession::shortcutGroups() const {
+    QDBusInterface accel(QStringLiteral("org.kde.KWin"), QStringLiteral("/kglobalaccel"),
+                         QStringLiteral("org.kde.KGlobalAccel"), *bus_);
+    const QDBusReply<QList<QDBusObjectPath>> components =
+        accel.call(QStringLiteral("allComponents"));
+    QStringList names;
+    for (const QDBusObjectPath& component : components.value()) {
+        QDBusInterface group(QStringLiteral("org.kde.KWin"), component.path(),
+                             QStringLiteral("org.kde.kglobalaccel.Component"), *bus_);
+        names.append(group.property("friendlyName").toString());
+    }
+    return names;
+}
+
+bool KdeDictationSession::startInstance(Portal portal) {
     instance_ = std::make_unique<DictatingInstance>(QStringLiteral("kde-session.log"));
+    const auto up = [this, portal] {
+        return portal == Portal::beforeLaunch ? recordingChordIsBound()
+                                              : log().contains(hotkeyRoadLine);
+    };
     return instance_->start(kwin_->clientEnvironment(),
                             [this](QProcess& process) { scope_->placeAtStart(process); }) &&
-           runEventLoopUntil([this] { return !instance_->isRunning() || recordingChordIsBound(); },
+           runEventLoopUntil([&] { return !instance_->isRunning() || up(); },
                              std::chrono::seconds(30)) &&
            instance_->isRunning();
 }

@@ -12,6 +12,7 @@
 #include <QDBusConnection>
 #include <QProcess>
 #include <QString>
+#include <QStringList>
 
 #include <chrono>
 #include <memory>
@@ -27,15 +28,26 @@ namespace dantrel::test {
 // bus (with the panel's tray), Wayland socket and Xwayland. It dictates with the generated model
 // (it always hears " hello") from a sine-tone microphone on the test sound
 // server; its settings go to the test process's own folders. Up once its
-// recording chord is bound in KWin. Everything stops when the object goes.
+// recording chord is bound in KWin, or, with the portal started after
+// launch, once it chose its first hotkey road. Everything stops when the
+// object goes.
 class KdeDictationSession {
 public:
+    // When the desktop's portal frontend runs.
+    enum class Portal {
+        // From the start, before the program launches.
+        beforeLaunch,
+        // Only once startPortalAfterLaunch() lets the bus start it.
+        afterLaunch,
+    };
+
     // Why the machine cannot host the session, empty when it can: a missing
     // piece, or no cgroup to give the app its id.
     static QString unavailability();
 
-    explicit KdeDictationSession(velmora::HotkeyInteractionBehavior behavior =
-                                     velmora::HotkeyInteractionBehavior::automatic);
+    explicit KdeDictationSession(
+        velmora::HotkeyInteractionBehavior behavior = velmora::HotkeyInteractionBehavior::automatic,
+        Portal portal = Portal::beforeLaunch);
     ~KdeDictationSession();
     KdeDictationSession(const KdeDictationSession&) = delete;
     KdeDictationSession& operator=(const KdeDictationSession&) = delete;
@@ -54,6 +66,15 @@ public:
     bool pressRecordingChord();
     bool releaseRecordingChord();
 
+    // With Portal::afterLaunch: lets the bus start the portal frontend, opens
+    // the test's keyboard through it, and waits until the program bound its
+    // recording chord in KWin.
+    bool startPortalAfterLaunch();
+    // Ends the portal frontend while the program runs, as a crash or an
+    // upgrade does (xdg-desktop-portal-kde stays), and opens the test's
+    // keyboard through the one the bus starts next.
+    bool restartPortalFrontend();
+
     // KDE's "Remote control requested" dialog, which asks once each run
     // before the program's first paste.
     static bool isRemoteControlDialog(const KwinWindowJournal::Window& window);
@@ -63,6 +84,10 @@ public:
     // whether it pressed Return.
     bool acceptRemoteControlDialog();
 
+    // The names KWin's shortcut settings give the groups of global
+    // shortcuts, as KGlobalAccel lists them.
+    QStringList shortcutGroups() const;
+
     // What the instance wrote on standard error so far.
     QString log() const { return instance_ ? instance_->log() : QString(); }
     bool waitForLog(const QString& line, qsizetype count = 1,
@@ -71,9 +96,12 @@ public:
     }
 
     static constexpr const QString& recordingStartedLine = DictatingInstance::recordingStartedLine;
+    // What the program logs at each choice of the hotkey's road.
+    static inline const QString hotkeyRoadLine = QStringLiteral("Global hotkey road:");
 
 private:
-    bool startInstance();
+    bool startInstance(Portal portal);
+    bool openKeyboard();
     bool recordingChordIsBound() const;
 
     std::unique_ptr<PulseTestSource> microphone_;

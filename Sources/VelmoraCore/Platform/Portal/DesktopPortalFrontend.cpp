@@ -5,6 +5,7 @@
 #include <QDBusVariant>
 #include <QLoggingCategory>
 
+#include <memory>
 #include <utility>
 
 namespace velmora {
@@ -19,6 +20,9 @@ bool sentByPeer(const QDBusMessage& message) {
     return message.service().startsWith(u':');
 }
 
+// How long a backend may take to close a leftover session.
+constexpr int leftoverCloseTimeLimitMs = 2'000;
+
 } // namespace
 
 DesktopPortalFrontend::DesktopPortalFrontend(QDBusConnection connection, QString applicationId,
@@ -28,9 +32,10 @@ DesktopPortalFrontend::DesktopPortalFrontend(QDBusConnection connection, QString
     , connection_(std::move(connection))
     , applicationId_(std::move(applicationId))
     , serviceName_(std::move(serviceName))
+    , backendNamespace_(std::move(backendNamespace))
     , ownerWatcher_(serviceName_, connection_, QDBusServiceWatcher::WatchForOwnerChange)
     // Every name in the namespace, the namespace's own name included.
-    , backendWatcher_(backendNamespace + u'*', connection_,
+    , backendWatcher_(backendNamespace_ + u'*', connection_,
                       QDBusServiceWatcher::WatchForOwnerChange) {
     connect(&ownerWatcher_, &QDBusServiceWatcher::serviceOwnerChanged, this,
             &DesktopPortalFrontend::handleOwnerChanged);
@@ -64,6 +69,49 @@ DesktopPortalFrontend::lastReading(const QString& interface) const {
         return std::nullopt;
     }
     return reading->second;
+}
+
+void DesktopPortalFrontend::closeLeftoverSession(const QString& sessionPath,
+                                                 std::function<void()> done) {
+    if (sessionPath.isEmpty()) {
+        done();
+        return;
+    }
+    const QDBusMessage listNames = QDBusMessage::createMethodCall(
+        QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
+        QStringLiteral("org.freedesktop.DBus"), QStringLiteral("ListNames"));
+    auto* listed = new QDBusPendingCallWatcher(
+        connection_.asyncCall(listNames, leftoverCloseTimeLimitMs), this);
+    connect(listed, &QDBusPendingCallWatcher::finished, this,
+            [this, sessionPath, done = std::move(done)](QDBusPendingCallWatcher* finished) {
+                finished->deleteLater();
+                const QDBusPendingReply<QStringList> names = *finished;
+                QStringList backends;
+                for (const QString& name : names.isError() ? QStringList() : names.value()) {
+                    if (name.startsWith(backendNamespace_)) {
+                        backends.append(name);
+                    }
+                }
+                if (backends.isEmpty()) {
+                    done();
+                    return;
+                }
+                auto waiting = std::make_shared<qsizetype>(backends.size());
+                for (const QString& backend : backends) {
+                    const QDBusMessage close = QDBusMessage::createMethodCall(
+                        backend, sessionPath, DesktopPortalNames::implSessionInterface,
+                        QStringLiteral("Close"));
+                    auto* closing = new QDBusPendingCallWatcher(
+                        connection_.asyncCall(close, leftoverCloseTimeLimitMs), this);
+                    connect(closing, &QDBusPendingCallWatcher::finished, this,
+                            [waiting, done](QDBusPendingCallWatcher* closed) {
+                                closed->deleteLater();
+                                if (--*waiting == 0) {
+                                    done();
+                                }
+                            });
+                }
+            });
 }
 
 DesktopPortalPeer DesktopPortalFrontend::peer() const {

@@ -64,6 +64,13 @@ public:
     // The registry's error when it refused this program's app id (the
     // portals then know the program by the id the desktop gave it, if any).
     const std::optional<QString>& registrationError() const { return registrationError_; }
+    // Asks every desktop backend on the bus to close the session at
+    // `sessionPath`, which a frontend that left the bus opened and never
+    // closed: a backend that outlives its frontend (xdg-desktop-portal-kde)
+    // keeps such a session at its path and refuses a new one there. Calls
+    // `done` once, when every backend answered or gave up (at once for an
+    // empty path).
+    void closeLeftoverSession(const QString& sessionPath, std::function<void()> done);
 
 Q_SIGNALS:
     // The instance that answered the readings, or a backend, left the bus;
@@ -93,6 +100,7 @@ private:
     QDBusConnection connection_;
     QString applicationId_;
     QString serviceName_;
+    QString backendNamespace_;
     QDBusServiceWatcher ownerWatcher_;
     QDBusServiceWatcher backendWatcher_;
     Phase phase_ = Phase::unread;

@@ -17,6 +17,8 @@ inline constexpr QLatin1StringView sessionPathPrefix{"/org/freedesktop/portal/de
 inline constexpr QLatin1StringView propertiesInterface{"org.freedesktop.DBus.Properties"};
 inline constexpr QLatin1StringView requestInterface{"org.freedesktop.portal.Request"};
 inline constexpr QLatin1StringView sessionInterface{"org.freedesktop.portal.Session"};
+// A backend's own Session objects, at the same paths as the frontend's.
+inline constexpr QLatin1StringView implSessionInterface{"org.freedesktop.impl.portal.Session"};
 inline constexpr QLatin1StringView remoteDesktopInterface{"org.freedesktop.portal.RemoteDesktop"};
 inline constexpr QLatin1StringView globalShortcutsInterface{
     "org.freedesktop.portal.GlobalShortcuts"};

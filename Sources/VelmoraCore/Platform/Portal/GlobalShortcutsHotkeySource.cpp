@@ -3,6 +3,7 @@
 #include "DesktopPortalFrontend.h"
 
 #include <QLoggingCategory>
+#include <QPointer>
 
 #include <algorithm>
 #include <chrono>
@@ -108,6 +109,10 @@ bool GlobalShortcutsHotkeySource::start(std::vector<GlobalHotkeyChord> chords, L
 
 void GlobalShortcutsHotkeySource::stop() {
     listener_ = nullptr;
+    retry_.cancel();
+    retriesLeft_ = 0;
+    retriesMade_ = 0;
+    ++restarts_;
     hotkeysSession_.reset();
     coordinator_.unregister();
     requested_.clear();
@@ -147,6 +152,7 @@ GlobalShortcutsHotkeySource::registrationOn(AppStoreHotkeyCoordinator& coordinat
 }
 
 void GlobalShortcutsHotkeySource::bindHotkeys() {
+    retry_.cancel();
     hotkeysSession_.reset();
     bound_.clear();
     declineReason_.reset();
@@ -158,7 +164,7 @@ void GlobalShortcutsHotkeySource::bindHotkeys() {
     state_ = State::binding;
     Q_EMIT bindingChanged();
     GlobalShortcutsPortalSession::Config session = config_.session;
-    session.sessionHandleToken = config_.hotkeysSessionToken;
+    session.sessionHandleToken = sessionToken();
     hotkeysSession_ = std::make_unique<GlobalShortcutsPortalSession>(frontend_, clock_, session,
                                                                      *hotkeysListener_);
     hotkeysSession_->start(requested_,
@@ -170,8 +176,12 @@ void GlobalShortcutsHotkeySource::bindHotkeys() {
 void GlobalShortcutsHotkeySource::handleHotkeysStarted(
     const GlobalShortcutsPortalSession::StartResult& result) {
     using Outcome = GlobalShortcutsPortalSession::StartOutcome;
+    if (result.outcome != Outcome::bound && retryAfterRestart(result.failure)) {
+        return;
+    }
     switch (result.outcome) {
     case Outcome::bound:
+        retriesLeft_ = 0;
         state_ = State::bound;
         bound_ = result.shortcuts;
         qCInfo(globalShortcutsSourceLog, "The desktop %s %zu shortcut(s)",
@@ -217,7 +227,47 @@ void GlobalShortcutsHotkeySource::handlePortalLeft() {
     }
     qCInfo(globalShortcutsSourceLog,
            "The portal left the bus; making the shortcuts' session again");
-    bindHotkeys();
+    const QString leftover = hotkeysSession_ ? hotkeysSession_->sessionPath() : QString();
+    retry_.cancel();
+    hotkeysSession_.reset();
+    bound_.clear();
+    state_ = State::binding;
+    retriesLeft_ = config_.restartRetries;
+    retriesMade_ = 0;
+    Q_EMIT bindingChanged();
+    const std::uint64_t restart = ++restarts_;
+    frontend_.closeLeftoverSession(leftover, [source = QPointer(this), restart] {
+        if (source && source->restarts_ == restart && source->state_ == State::binding) {
+            source->bindHotkeys();
+        }
+    });
+}
+
+bool GlobalShortcutsHotkeySource::retryAfterRestart(const QString& failure) {
+    if (retriesLeft_ <= 0) {
+        return false;
+    }
+    --retriesLeft_;
+    const ContinuousClock::Duration delay = config_.firstRetryDelay * (1 << retriesMade_);
+    ++retriesMade_;
+    qCInfo(globalShortcutsSourceLog,
+           "The portal did not make the shortcuts' session after its restart (%s); asking "
+           "again in %lld ms",
+           qUtf8Printable(failure),
+           static_cast<long long>(
+               std::chrono::duration_cast<std::chrono::milliseconds>(delay).count()));
+    // Called from the session's own report, which allows its destruction.
+    hotkeysSession_.reset();
+    retry_ = DelayedMainActorTask::schedule(clock_, delay, [this] { bindHotkeys(); });
+    return true;
+}
+
+QString GlobalShortcutsHotkeySource::sessionToken() const {
+    // A retry's session gets a path of its own: the one refused may still
+    // be held by the backend.
+    return retriesMade_ == 0
+               ? config_.hotkeysSessionToken
+               : config_.hotkeysSessionToken + u'_' + QString::number(retriesMade_ + 1);
 }
 
 const BoundGlobalShortcut* GlobalShortcutsHotkeySource::boundShortcut(const QString& id) const {

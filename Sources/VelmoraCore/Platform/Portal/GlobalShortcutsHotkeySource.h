@@ -6,10 +6,13 @@
 #include "VelmoraCore/Contracts/Hotkeys/GlobalShortcutRequest.h"
 #include "VelmoraCore/Contracts/Hotkeys/HotkeySource.h"
 #include "VelmoraCore/Contracts/Hotkeys/PortalShortcutBinding.h"
+#include "VelmoraCore/Support/Time/ContinuousClock.h"
+#include "VelmoraCore/Support/Time/DelayedMainActorTask.h"
 
 #include <QObject>
 #include <QString>
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -19,7 +22,6 @@
 
 namespace velmora {
 
-class ContinuousClock;
 class DesktopPortalFrontend;
 
 // The global hotkey where the desktop binds it, through the GlobalShortcuts
@@ -41,9 +43,13 @@ class DesktopPortalFrontend;
 // through `reportProblem`. A session the desktop refuses or closes, or a
 // portal that cannot bind, leaves the source `declined` with the reason,
 // until the next start. When the portal leaves the bus (the frontend or its
-// backend ended or restarted) the session went with it and is made again at
-// once, quietly: the desktop lists what it registered, so nothing is bound
-// again and no window opens.
+// backend ended or restarted) the session went with it and is made again,
+// quietly: the desktop lists what it registered, so nothing is bound again
+// and no window opens. A backend that outlived its frontend still holds the
+// old session at its path (xdg-desktop-portal-kde), so that one is closed
+// at the backend first; a session the portal refuses after a restart is
+// asked for again a few times, later each time by the clock and under a
+// token of its own (the token plus a count), before the source declines.
 //
 // Main thread only; the listener is called from the event loop.
 class GlobalShortcutsHotkeySource final : public QObject, public HotkeySource {
@@ -81,7 +87,15 @@ public:
     };
 
     struct Config {
-        QString hotkeysSessionToken = QStringLiteral("dantrel_hotkeys");
+        // The session's token: the desktop keys the user's binding on it, and
+        // KDE Plasma names the shortcuts' group after the app id followed by
+        // it ("com.dantrel.Dantrel_hotkeys"). A session asked for again after
+        // a refusal adds a count ("_hotkeys_2").
+        QString hotkeysSessionToken = QStringLiteral("_hotkeys");
+        // How often a session the portal refuses after a restart is asked
+        // for again, and the wait before the first retry (doubled at each).
+        int restartRetries = 3;
+        ContinuousClock::Duration firstRetryDelay = std::chrono::seconds(1);
         // What each watched chord does, in the user's words; none names
         // them all alike.
         AppStoreHotkeyCoordinator::DescribeChord describeChord;
@@ -143,6 +157,9 @@ private:
     void handleHotkeysStarted(const GlobalShortcutsPortalSession::StartResult& result);
     void handleHotkeysClosed();
     void handlePortalLeft();
+    // After a restart: asks again later, while retries are left.
+    bool retryAfterRestart(const QString& failure);
+    QString sessionToken() const;
     void decline(DeclineReason reason, const QString& detail);
     void say(const QString& message);
     AppStoreHotkeyCoordinator::Registration
@@ -168,6 +185,14 @@ private:
     std::vector<GlobalShortcutRequest> requested_;
     std::vector<BoundGlobalShortcut> bound_;
     std::unique_ptr<GlobalShortcutsPortalSession> hotkeysSession_;
+    // Counts the portal's restarts, so a close answered after the next one
+    // is dropped.
+    std::uint64_t restarts_ = 0;
+    // The retries left since the last restart, and the retries made: the
+    // count in the session's token.
+    int retriesLeft_ = 0;
+    int retriesMade_ = 0;
+    DelayedMainActorTask::Handle retry_;
     // The desktop's time of the event being handed on.
     std::uint64_t eventTimestampMs_ = 0;
     // What was said since the last start, so each problem is said once.

@@ -29,14 +29,27 @@ RemoteDesktopPortalRoad::RemoteDesktopPortalRoad(DesktopPortalFrontend& frontend
     , clock_(clock)
     , config_(config) {
     connect(&frontend_, &DesktopPortalFrontend::instanceLeft, this, [this] {
-        // The portal's sessions went with it.
+        // The portal's sessions went with it, and a permission given for
+        // this run: the next portal may ask again, which is announced again.
+        announcedAsking_ = false;
         if (session_ && !session_->isStarted()) {
             qCWarning(lcRemoteDesktopPortal) << "The portal left while remote input started";
             failStart();
-            return;
+        } else {
+            retireSession();
         }
-        retireSession();
+        // Whether a portal still offers remote input (the bus may start the
+        // next frontend, or none is left).
+        readPortal();
     });
+    // A portal that came after launch, or came back, may offer remote input
+    // where the last reading found none.
+    connect(&frontend_, &DesktopPortalFrontend::instanceAppeared, this,
+            &RemoteDesktopPortalRoad::readPortal);
+    readPortal();
+}
+
+void RemoteDesktopPortalRoad::readPortal() {
     frontend_.readInterface(DesktopPortalNames::remoteDesktopInterface,
                             [](const DesktopPortalFrontend::Interface&) {});
 }

@@ -67,7 +67,8 @@ public:
         std::function<void(const QString&)> saveToken;
     };
 
-    // Reads the portal at once, so isOffered() soon knows.
+    // Reads the portal at once, so isOffered() soon knows, and again
+    // whenever a frontend or backend joins or leaves the bus.
     RemoteDesktopPortalRoad(DesktopPortalFrontend& frontend, RestoreTokenStore tokens,
                             ContinuousClock& clock, RemoteDesktopPortalRoadConfig config = {},
                             QObject* parent = nullptr);
@@ -76,7 +77,8 @@ public:
 
     KeystrokeRoadKind kind() const override { return KeystrokeRoadKind::remoteDesktopPortal; }
     // Whether the portal's last reading offered RemoteDesktop; false before
-    // the first reading ended. Still true after a refusal.
+    // the first reading ended. Still true after a refusal. Follows a portal
+    // that comes or goes after launch.
     bool isOffered() const override;
     void send(SyntheticKeystroke keystroke, Completion done) override;
 
@@ -91,8 +93,9 @@ public:
     bool keepsPermission() const;
 
 Q_SIGNALS:
-    // Once per run, just before the first session starts without a stored
-    // permission: the desktop is about to ask the user.
+    // Just before the first session starts without a stored permission, and
+    // again at the first after the portal left the bus (its permission went
+    // with it): the desktop is about to ask the user.
     void desktopWillAsk();
     // The desktop or the user refused a session; once per refusal.
     void refusedByDesktop();
@@ -103,6 +106,7 @@ private:
         Completion done;
     };
 
+    void readPortal();
     void startSession(const DesktopPortalFrontend::Interface& portal);
     void handleStarted(const RemoteDesktopPortalSession::StartResult& result);
     void handleStartRequested();

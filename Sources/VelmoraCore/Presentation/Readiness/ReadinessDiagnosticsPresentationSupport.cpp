@@ -2,9 +2,11 @@
 
 #include "VelmoraCore/AppProfile/AppBranding.h"
 #include "VelmoraCore/Permissions/MicrophoneAuthorization.h"
+#include "VelmoraCore/Presentation/Readiness/DictationReadinessSources.h"
 #include "VelmoraCore/Support/DataManagementSupport.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace velmora::ReadinessDiagnosticsPresentationSupport {
 
@@ -67,8 +69,44 @@ ReadinessDiagnosticItem microphoneItem(const PermissionSummary& permissions) {
             Destination::microphonePermission()};
 }
 
-ReadinessDiagnosticItem hotkeyItem(const PermissionSummary& permissions,
-                                   const QString& hotkeyDisplay) {
+// On the compositor's road before its binding ran: a blocker where nothing
+// binds the key, and no claim that it works where the configuration may.
+std::optional<ReadinessDiagnosticItem> unreachedHotkeyItem(const HotkeyRoadDescription& road,
+                                                           const QString& hotkeyDisplay) {
+    const QString title = QStringLiteral("Global Hotkey");
+    const QString icon = QStringLiteral("keyboard");
+    switch (road.reach) {
+    case HotkeyReach::delivers:
+        return std::nullopt;
+    case HotkeyReach::unobserved:
+        return ReadinessDiagnosticItem{title,
+                                       hotkeyDisplay,
+                                       road.reachNote,
+                                       icon,
+                                       Tone::neutral,
+                                       QStringLiteral("Change"),
+                                       Destination::settings(SettingsWindowTab::shortcuts)};
+    case HotkeyReach::unbound:
+        break;
+    }
+    return ReadinessDiagnosticItem{title,
+                                   hotkeyNotBoundValue,
+                                   road.reachNote,
+                                   icon,
+                                   Tone::attention,
+                                   QStringLiteral("Fix"),
+                                   Destination::settings(SettingsWindowTab::shortcuts)};
+}
+
+ReadinessDiagnosticItem hotkeyItem(const SummaryInputs& inputs) {
+    if (inputs.hotkeyRoad) {
+        if (std::optional<ReadinessDiagnosticItem> item =
+                unreachedHotkeyItem(*inputs.hotkeyRoad, inputs.hotkeyDisplay)) {
+            return *item;
+        }
+    }
+    const PermissionSummary& permissions = inputs.permissionSummary;
+    const QString& hotkeyDisplay = inputs.hotkeyDisplay;
     const QString title = QStringLiteral("Global Hotkey");
     const QString icon = QStringLiteral("keyboard");
     if (isGranted(permissions.inputMonitoringStatus)) {
@@ -107,6 +145,30 @@ ReadinessDiagnosticItem waylandInsertItem(const PasteIntoOtherApps::Status& stat
         item.actionDestination = Destination::askDesktopAgain();
     }
     return item;
+}
+
+// Dictated text can only be left on the clipboard on this Wayland session.
+bool onlyCopies(const SummaryInputs& inputs) {
+    return inputs.pasteIntoOtherApps && inputs.pasteIntoOtherApps->waylandSession &&
+           PasteIntoOtherApps::describe(*inputs.pasteIntoOtherApps).needsAttention;
+}
+
+// The readiness's headline and detail, unless the setup rows contradict
+// its ready verdict.
+std::pair<QString, QString> headlineOf(const SummaryInputs& inputs) {
+    const WorkspaceReadiness& readiness = inputs.readiness;
+    if (readiness.state != WorkspaceReadiness::State::ready()) {
+        return {readiness.headline, readiness.detail};
+    }
+    const bool local = DictationReadinessSources::isLocalBackend(inputs.selectedBackend);
+    if (inputs.hotkeyRoad && inputs.hotkeyRoad->reach == HotkeyReach::unbound) {
+        return {WorkspaceReadiness::readyToRecordHeadline,
+                WorkspaceReadiness::unboundHotkeyDetail(local, onlyCopies(inputs))};
+    }
+    if (onlyCopies(inputs) && !readiness.needsAttention) {
+        return {readiness.headline, WorkspaceReadiness::copyOnlyReadyDetail(local)};
+    }
+    return {readiness.headline, readiness.detail};
 }
 
 ReadinessDiagnosticItem insertItem(const SummaryInputs& inputs) {
@@ -332,14 +394,17 @@ ReadinessDiagnosticItem hotkeyRoadItem(const HotkeyRoadDescription& road) {
 } // namespace
 
 ReadinessDiagnosticsSummary summary(const SummaryInputs& inputs) {
+    auto [headline, detail] = headlineOf(inputs);
+    const bool hotkeyUnbound =
+        inputs.hotkeyRoad && inputs.hotkeyRoad->reach == HotkeyReach::unbound;
     ReadinessDiagnosticsSummary result{
-        inputs.readiness.headline,
-        inputs.readiness.detail,
-        inputs.readiness.needsAttention ? Tone::attention : Tone::ready,
+        std::move(headline),
+        std::move(detail),
+        inputs.readiness.needsAttention || hotkeyUnbound ? Tone::attention : Tone::ready,
         0,
         {
             microphoneItem(inputs.permissionSummary),
-            hotkeyItem(inputs.permissionSummary, inputs.hotkeyDisplay),
+            hotkeyItem(inputs),
             insertItem(inputs),
             engineItem(inputs),
             outputItem(inputs.setupSummary),

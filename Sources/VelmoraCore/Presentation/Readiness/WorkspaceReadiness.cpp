@@ -8,21 +8,34 @@ namespace velmora {
 
 namespace {
 
-QString readyDetail(bool selectedBackendIsLocal) {
+// "Your dictation setup is ready. Hold the hotkey, speak, and Dantrel will"
+// followed by `outcome`.
+QString holdTheHotkeyDetail(bool selectedBackendIsLocal, const QString& outcome) {
     const QString opening = selectedBackendIsLocal
                                 ? QStringLiteral("Your on-device dictation setup is ready.")
                                 : QStringLiteral("Your dictation setup is ready.");
     return opening + QStringLiteral(" Hold the hotkey, speak, and ") + AppBranding::displayName +
-           QStringLiteral(" will place polished text where you are working.");
+           QStringLiteral(" will ") + outcome;
+}
+
+QString readyDetail(bool selectedBackendIsLocal) {
+    return holdTheHotkeyDetail(selectedBackendIsLocal,
+                               QStringLiteral("place polished text where you are working."));
+}
+
+QString dictationSubject(bool selectedBackendIsLocal) {
+    return selectedBackendIsLocal ? QStringLiteral("On-device dictation")
+                                  : QStringLiteral("Dictation");
 }
 
 QString readyWithUpgradesDetail(bool selectedBackendIsLocal,
                                 const QStringList& recommendedPermissions) {
-    const QString subject = selectedBackendIsLocal ? QStringLiteral("On-device dictation")
-                                                   : QStringLiteral("Dictation");
-    return subject + QStringLiteral(" is ready right now. ") +
+    return dictationSubject(selectedBackendIsLocal) + QStringLiteral(" is ready right now. ") +
            PermissionExperienceCopy::upgradeSentence(recommendedPermissions);
 }
+
+const QString copiedSentence =
+    QStringLiteral("copy polished text to the clipboard for you to paste.");
 
 } // namespace
 
@@ -68,8 +81,22 @@ WorkspaceReadiness WorkspaceReadiness::evaluate(const Inputs& inputs) {
         return make(State::ready(), QStringLiteral("Ready to dictate"),
                     readyDetail(inputs.selectedBackendIsLocal), false);
     }
-    return make(State::ready(), QStringLiteral("Ready to record"),
+    return make(State::ready(), readyToRecordHeadline,
                 readyWithUpgradesDetail(inputs.selectedBackendIsLocal, recommended), true);
+}
+
+QString WorkspaceReadiness::copyOnlyReadyDetail(bool selectedBackendIsLocal) {
+    return holdTheHotkeyDetail(selectedBackendIsLocal, copiedSentence);
+}
+
+QString WorkspaceReadiness::unboundHotkeyDetail(bool selectedBackendIsLocal, bool onlyCopies) {
+    QString detail = dictationSubject(selectedBackendIsLocal) +
+                     QStringLiteral(" is ready from the window, but the hotkey does not reach ") +
+                     AppBranding::displayName + QStringLiteral(" yet: see Global Hotkey below.");
+    if (onlyCopies) {
+        detail += QStringLiteral(" Dictated text is copied to the clipboard for you to paste.");
+    }
+    return detail;
 }
 
 } // namespace velmora

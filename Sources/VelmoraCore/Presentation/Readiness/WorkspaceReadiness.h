@@ -74,6 +74,9 @@ struct WorkspaceReadiness {
         std::optional<DictationEngineReadiness> engine = std::nullopt;
     };
 
+    // The ready headline while something recommended is missing.
+    static inline const QString readyToRecordHeadline = QStringLiteral("Ready to record");
+
     State state = State::ready();
     QString headline;
     QString detail;
@@ -89,6 +92,13 @@ struct WorkspaceReadiness {
     // microphone, a local engine without its model, an install whose
     // permissions may reset, then ready (with or without optional upgrades).
     static WorkspaceReadiness evaluate(const Inputs& inputs);
+    // The ready detail where dictated text can only be left on the
+    // clipboard (the desktop lets no keystroke into other apps).
+    static QString copyOnlyReadyDetail(bool selectedBackendIsLocal);
+    // The ready detail where the global hotkey does not reach the program:
+    // dictation starts from its window (and, `onlyCopies`, its text is
+    // left on the clipboard).
+    static QString unboundHotkeyDetail(bool selectedBackendIsLocal, bool onlyCopies);
 
     bool operator==(const WorkspaceReadiness&) const = default;
 };

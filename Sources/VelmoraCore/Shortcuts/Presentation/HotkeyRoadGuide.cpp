@@ -87,6 +87,21 @@ QString desktopNoteFor(HotkeyRoad road, HotkeyRoadGuide::Desktop desktop, qint64
     return {};
 }
 
+QString reachNoteFor(HotkeyReach reach, HotkeyRoadGuide::Desktop desktop) {
+    switch (reach) {
+    case HotkeyReach::delivers:
+        return {};
+    case HotkeyReach::unobserved:
+        return HotkeyRoadGuide::unobservedNote;
+    case HotkeyReach::unbound:
+        break;
+    }
+    const QString& advice = desktop == HotkeyRoadGuide::Desktop::kde
+                                ? HotkeyRoadGuide::kdeCustomShortcutAdvice
+                                : HotkeyRoadGuide::gnomeCustomShortcutAdvice;
+    return HotkeyRoadGuide::unboundNote + u' ' + advice + tapCommand + u'.';
+}
+
 } // namespace
 
 std::vector<HotkeyRoadGuide::BindingLines> HotkeyRoadGuide::compositorBindings(qint64 keyCode,
@@ -141,10 +156,26 @@ HotkeyRoadGuide::Desktop HotkeyRoadGuide::desktopFrom(const QString& currentDesk
     return Desktop::other;
 }
 
+HotkeyReach HotkeyRoadGuide::reachOf(HotkeyRoad road, Desktop desktop, bool compositorBindingSeen) {
+    if (road != HotkeyRoad::compositorKeyBinding || compositorBindingSeen) {
+        return HotkeyReach::delivers;
+    }
+    return desktop == Desktop::kde || desktop == Desktop::gnome ? HotkeyReach::unbound
+                                                                : HotkeyReach::unobserved;
+}
+
+HotkeyReach HotkeyRoadGuide::reachOf(const HotkeyRoadStatus& status) {
+    return reachOf(status.road(), desktopFrom(status.currentDesktop()),
+                   status.compositorBindingSeen());
+}
+
 HotkeyRoadGuide HotkeyRoadGuide::make(HotkeyRoad road, HotkeySourceCapabilities capabilities,
                                       qint64 keyCode, qint64 modifiers, bool onlyTapsArrive,
-                                      HotkeyRoadStatus::Reason reason, Desktop desktop) {
+                                      HotkeyRoadStatus::Reason reason, Desktop desktop,
+                                      bool compositorBindingSeen) {
     HotkeyRoadGuide guide;
+    guide.reach = reachOf(road, desktop, compositorBindingSeen);
+    guide.reachNote = reachNoteFor(guide.reach, desktop);
     guide.reasonNote = reasonNoteFor(reason);
     guide.desktopNote = desktopNoteFor(road, desktop, keyCode, modifiers);
     guide.road = road;

@@ -2,6 +2,7 @@
 
 #include "VelmoraCore/Contracts/Hotkeys/HotkeyRoad.h"
 #include "VelmoraCore/Contracts/Hotkeys/HotkeySourceCapabilities.h"
+#include "VelmoraCore/Presentation/Readiness/HotkeyReach.h"
 #include "VelmoraCore/Shortcuts/Presentation/HotkeyRoadStatus.h"
 
 #include <QString>
@@ -52,12 +53,27 @@ struct HotkeyRoadGuide {
         "GNOME asks in a dialog before it binds Dantrel's shortcuts the first time.");
     // Hyprland binds the shortcut with this id in hyprland.conf.
     static QString hyprlandPortalNoteFor(const QString& recordingShortcutId);
-    static inline const QString kdeCompositorNote = QStringLiteral(
+    // How a KDE Plasma or GNOME user has the desktop run a command; the
+    // notes finish it with what to run.
+    static inline const QString kdeCustomShortcutAdvice = QStringLiteral(
         "On KDE Plasma, add a custom shortcut on the Shortcuts page of Plasma's settings (Add "
-        "New, Command or Script) that runs the command below.");
-    static inline const QString gnomeCompositorNote = QStringLiteral(
-        "On GNOME, add a custom shortcut in Settings, Keyboard, Keyboard Shortcuts that runs the "
-        "command below.");
+        "New, Command or Script) that runs ");
+    static inline const QString gnomeCustomShortcutAdvice = QStringLiteral(
+        "On GNOME, add a custom shortcut in Settings, Keyboard, Keyboard Shortcuts that runs ");
+    static inline const QString kdeCompositorNote =
+        kdeCustomShortcutAdvice + QStringLiteral("the command below.");
+    static inline const QString gnomeCompositorNote =
+        gnomeCustomShortcutAdvice + QStringLiteral("the command below.");
+    // Where nothing is known to run the command (the compositor's road on
+    // KDE Plasma or GNOME before the first command came).
+    static inline const QString unboundNote =
+        QStringLiteral("Nothing on this desktop runs dantrel --hotkey yet, so the hotkey does "
+                       "not reach Dantrel.");
+    // Where the binding lives in the compositor's configuration, which
+    // Dantrel cannot read, before its first command came.
+    static inline const QString unobservedNote =
+        QStringLiteral("The hotkey reaches Dantrel once your compositor runs dantrel --hotkey for "
+                       "it; Settings, Shortcuts shows the lines to add.");
     static inline const QString kdeLegacyX11Note = QStringLiteral(
         "On KDE Plasma, the system settings' \"Legacy X11 App Support: Only Meta, Control, Alt "
         "and Shift keys\" lets Dantrel see a modifier on its own.");
@@ -87,6 +103,11 @@ struct HotkeyRoadGuide {
     QString desktopNote;
     // The compositor road's lines for sway, Hyprland, GNOME and KDE.
     std::vector<BindingLines> bindings;
+    // Whether the hotkey is known to reach Dantrel, and where it is not what
+    // to do on this desktop (unboundNote and the desktop's advice, or
+    // unobservedNote); empty where it reaches.
+    HotkeyReach reach = HotkeyReach::delivers;
+    QString reachNote;
 
     bool operator==(const HotkeyRoadGuide&) const = default;
 
@@ -94,11 +115,21 @@ struct HotkeyRoadGuide {
     // recording hotkey (key code, modifier flags); `onlyTapsArrive` when the
     // desktop runs a command once per press (GNOME's and KDE's custom
     // shortcuts); `reason` why the road is not the session's own; `desktop`
-    // the user's.
+    // the user's; `compositorBindingSeen` when the compositor's binding ran
+    // `dantrel --hotkey` in this session.
     static HotkeyRoadGuide make(HotkeyRoad road, HotkeySourceCapabilities capabilities,
                                 qint64 keyCode, qint64 modifiers, bool onlyTapsArrive,
                                 HotkeyRoadStatus::Reason reason = HotkeyRoadStatus::Reason::none,
-                                Desktop desktop = Desktop::other);
+                                Desktop desktop = Desktop::other,
+                                bool compositorBindingSeen = false);
+    // Whether the hotkey is known to reach Dantrel: on the compositor's road
+    // only once its binding ran; before that nothing runs the command on
+    // KDE Plasma and GNOME unless the user added a custom shortcut, and
+    // elsewhere the compositor's configuration says, which Dantrel cannot
+    // read.
+    static HotkeyReach reachOf(HotkeyRoad road, Desktop desktop, bool compositorBindingSeen);
+    // reachOf() for what the status says now.
+    static HotkeyReach reachOf(const HotkeyRoadStatus& status);
     // The desktop named first in $XDG_CURRENT_DESKTOP (colon-separated)
     // that the guide knows.
     static Desktop desktopFrom(const QString& currentDesktop);

@@ -131,15 +131,18 @@ void NotificationManager::sendAccessibilityInsertNudge() {
                     QString(accessibilityNudgeIdentifier), true});
 }
 
-void NotificationManager::sendStillRunningWithoutTray() {
+void NotificationManager::sendStillRunningWithoutTray(bool hotkeyReaches) {
     if (!mayPost()) {
         return;
     }
+    const QString noTray = QStringLiteral("No system tray is there to show its icon. ");
+    const QString body =
+        hotkeyReaches ? noTray + QStringLiteral("The hotkey still works, and starting ") +
+                            AppBranding::displayName + QStringLiteral(" again opens its window.")
+                      : noTray + QStringLiteral("Starting ") + AppBranding::displayName +
+                            QStringLiteral(" again opens its window.");
     notifier_->add({QStringLiteral("still-running-without-tray"),
-                    AppBranding::displayName + QStringLiteral(" is still running"),
-                    QStringLiteral("No system tray is there to show its icon. The hotkey still "
-                                   "works, and starting ") +
-                        AppBranding::displayName + QStringLiteral(" again opens its window."),
+                    AppBranding::displayName + QStringLiteral(" is still running"), body,
                     std::nullopt, true});
 }
 

@@ -66,8 +66,9 @@ public:
     void sendError(const QString& message);
     void sendAccessibilityInsertNudge();
     // The main window closed while no system tray shows the icon: the program
-    // keeps running, and this says how to reach it.
-    void sendStillRunningWithoutTray();
+    // keeps running, and this says how to reach it (with the hotkey only
+    // where it is known to reach the program).
+    void sendStillRunningWithoutTray(bool hotkeyReaches = true);
     // The first paste into another application on this desktop waits for
     // the desktop's permission: this says the desktop is about to ask.
     void sendDesktopWillAskToType();

@@ -194,7 +194,7 @@ protected:
         stack.service().setupGlobalHotkey();
         ASSERT_TRUE(stack.service().hotkeyEventTapCoordinator().hasInstallation());
         ASSERT_TRUE(waitForState(*source, State::bound));
-        path = sessionPathOf(QStringLiteral("dantrel_hotkeys"));
+        path = sessionPathOf(GlobalShortcutsHotkeySource::Config{}.hotkeysSessionToken);
         ASSERT_FALSE(path.isEmpty());
     }
 
@@ -483,6 +483,96 @@ TEST_F(GlobalShortcutsHotkeySourceTest, APortalRestartMakesTheSessionAgainWithNo
         ASSERT_TRUE(runEventLoopUntil([&] { return listener.events.size() == 2; }));
         EXPECT_EQ(listener.events, (QStringList{"down 2/786432", "up 2/786432"}));
         EXPECT_TRUE(problems.isEmpty());
+        source->stop();
+    }
+}
+
+TEST_F(GlobalShortcutsHotkeySourceTest,
+       AFrontendRestartClosesTheSessionTheBackendStillHoldsAndMakesItAgainUnderTheSameToken) {
+    // xdg-desktop-portal-kde keeps the session of a frontend that died.
+    backend.behaveAs(FakeGlobalShortcutsBackend::Desktop::opensSettings);
+    backend.refuseSessionsAtHeldPaths(true);
+    const QString token = QStringLiteral("dantrel_held");
+    const auto source = makeSource([] { return ctrlAltD; }, withToken(token));
+    ASSERT_TRUE(source->start({ctrlAltD}, listener));
+    ASSERT_TRUE(waitForState(*source, State::bound));
+    const QString heldPath = sessionPathOf(token);
+    const std::size_t created = backend.callsOf("CreateSession").size();
+
+    ASSERT_TRUE(bus.stopFrontend());
+    ASSERT_TRUE(
+        runEventLoopUntil([&] { return backend.callsOf("CreateSession").size() == created + 1; }));
+    ASSERT_TRUE(waitForState(*source, State::bound));
+    EXPECT_TRUE(backend.closedSessions().contains(heldPath));
+    // The same path: the desktop's group of shortcuts keeps its name.
+    EXPECT_EQ(sessionPathOf(token), heldPath);
+    EXPECT_EQ(backend.callsOf("BindShortcuts").size(), 0U);
+    backend.emitActivated(heldPath, recordingId, 7);
+    backend.emitDeactivated(heldPath, recordingId, 9);
+    ASSERT_TRUE(runEventLoopUntil([&] { return listener.events.size() == 2; }));
+    EXPECT_EQ(listener.events, (QStringList{"down 2/786432", "up 2/786432"}));
+    EXPECT_TRUE(problems.isEmpty());
+    source->stop();
+}
+
+TEST_F(GlobalShortcutsHotkeySourceTest,
+       ASessionRefusedAfterARestartIsAskedForAgainByTheClockUnderTokensOfItsOwn) {
+    const GlobalShortcutsHotkeySource::Config defaults;
+    const struct {
+        const char* name;
+        // How many CreateSessions the desktop refuses after the restart.
+        int refusals;
+        // How the source ends: bound under this token, or declined.
+        const char* boundToken;
+    } cases[] = {
+        {"one refusal, bound at the first retry", 1, "dantrel_retry1_2"},
+        {"three refusals, bound at the last retry", 3, "dantrel_retry3_4"},
+        {"refused at every retry: the source declines", defaults.restartRetries + 1, nullptr},
+    };
+    for (const auto& testCase : cases) {
+        SCOPED_TRACE(testCase.name);
+        listener.events.clear();
+        const QString token = QStringLiteral("dantrel_retry%1").arg(testCase.refusals);
+        const auto source = makeSource([] { return ctrlAltD; }, withToken(token));
+        ASSERT_TRUE(source->start({ctrlAltD}, listener));
+        ASSERT_TRUE(waitForState(*source, State::bound));
+        std::size_t created = backend.callsOf("CreateSession").size();
+
+        backend.refuseSessions(true);
+        ASSERT_TRUE(bus.stopFrontend());
+        auto delay = defaults.firstRetryDelay;
+        for (int refusal = 1; refusal <= testCase.refusals; ++refusal) {
+            SCOPED_TRACE(refusal);
+            ASSERT_TRUE(runEventLoopUntil(
+                [&] { return backend.callsOf("CreateSession").size() == created + 1; }));
+            ++created;
+            if (refusal > defaults.restartRetries) {
+                break;
+            }
+            // Still on the portal's road while it waits for the clock.
+            runEventLoopUntil([] { return false; }, 50ms);
+            EXPECT_EQ(source->state(), State::binding);
+            EXPECT_EQ(backend.callsOf("CreateSession").size(), created);
+            if (refusal == testCase.refusals) {
+                backend.refuseSessions(false);
+            }
+            clock.advance(delay - 1ms);
+            runEventLoopUntil([] { return false; }, 20ms);
+            EXPECT_EQ(backend.callsOf("CreateSession").size(), created);
+            clock.advance(1ms);
+            delay *= 2;
+        }
+        if (testCase.boundToken == nullptr) {
+            ASSERT_TRUE(waitForState(*source, State::declined));
+            EXPECT_EQ(source->declineReason(), GlobalShortcutsHotkeySource::DeclineReason::refused);
+            backend.refuseSessions(false);
+        } else {
+            ASSERT_TRUE(waitForState(*source, State::bound));
+            const QString path = sessionPathOf(QString::fromLatin1(testCase.boundToken));
+            ASSERT_FALSE(path.isEmpty());
+            backend.emitActivated(path, recordingId, 7);
+            ASSERT_TRUE(runEventLoopUntil([&] { return listener.events.size() == 1; }));
+        }
         source->stop();
     }
 }

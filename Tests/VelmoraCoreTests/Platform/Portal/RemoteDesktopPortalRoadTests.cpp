@@ -258,6 +258,18 @@ TEST_F(RemoteDesktopPortalRoadTest, APortalThatLeftTheBusMidSessionIsReplacedAtT
     EXPECT_EQ(backend.keyEvents().back().sessionPath, sessionOfStart(1));
 }
 
+TEST_F(RemoteDesktopPortalRoadTest, TheNextPortalsDialogIsAnnouncedAgain) {
+    int instancesLeft = 0;
+    QObject::connect(&frontend, &DesktopPortalFrontend::instanceLeft, [&] { ++instancesLeft; });
+    ASSERT_EQ(send(SyntheticKeystroke::controlV), Outcome::sent);
+    ASSERT_TRUE(bus.stopFrontend());
+    ASSERT_TRUE(runEventLoopUntil([&] { return instancesLeft == 1; }));
+
+    ASSERT_EQ(send(SyntheticKeystroke::controlV), Outcome::sent);
+    ASSERT_EQ(backend.callsOf("Start").size(), 2u);
+    EXPECT_EQ(startsBeforeTheAnnouncement, (std::vector<std::size_t>{0, 1}));
+}
+
 TEST_F(RemoteDesktopPortalRoadTest, AStartThatNeverAnswersFailsAtTheTimeLimitAndIsClosed) {
     std::vector<Outcome> outcomes;
     ASSERT_TRUE(sendWhileTheDialogStaysOpen(outcomes));
@@ -510,6 +522,39 @@ INSTANTIATE_TEST_SUITE_P(NoBackendOrNoFrontend, RemoteDesktopPortalAbsentTest,
                                                    PrivatePortalBus::Frontend::activatable),
                                          std::pair(PrivatePortalBus::Backend::remoteDesktop,
                                                    PrivatePortalBus::Frontend::absent)));
+
+// No frontend runs at launch; one that comes later (the stand-in of a
+// newer one) is followed, and so is its leaving.
+class RemoteDesktopPortalLateTest : public RemoteDesktopPortalRoadTest {
+protected:
+    RemoteDesktopPortalLateTest()
+        : RemoteDesktopPortalRoadTest(PrivatePortalBus::Backend::none,
+                                      PrivatePortalBus::Frontend::absent) {}
+
+    std::size_t startsSoFar() const override {
+        return standIn ? static_cast<std::size_t>(standIn->methods().count("Start")) : 0;
+    }
+
+    std::optional<test::StandInPortalFrontend> standIn;
+};
+
+TEST_F(RemoteDesktopPortalLateTest, APortalThatComesAfterLaunchCarriesThePasteAndOneThatGoesNot) {
+    ASSERT_TRUE(runEventLoopUntil([&] {
+        return frontend.lastReading(QStringLiteral("org.freedesktop.portal.RemoteDesktop"))
+            .has_value();
+    }));
+    EXPECT_FALSE(road->isOffered());
+
+    standIn.emplace(bus);
+    ASSERT_TRUE(standIn->isOnBus());
+    ASSERT_TRUE(waitUntilOffered());
+    EXPECT_EQ(send(SyntheticKeystroke::controlV), Outcome::sent);
+    EXPECT_EQ(startsBeforeTheAnnouncement, std::vector<std::size_t>{0});
+
+    standIn.reset();
+    ASSERT_TRUE(runEventLoopUntil([&] { return !road->isOffered(); }));
+    EXPECT_EQ(send(SyntheticKeystroke::controlV), Outcome::unavailable);
+}
 
 } // namespace
 } // namespace velmora

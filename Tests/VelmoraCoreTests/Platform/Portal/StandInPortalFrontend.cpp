@@ -28,6 +28,8 @@ StandInPortalFrontend::StandInPortalFrontend(const PrivatePortalBus& bus)
 }
 
 StandInPortalFrontend::~StandInPortalFrontend() {
+    // Leaves the bus as a frontend that ends does.
+    connection_.unregisterService(QStringLiteral("org.freedesktop.portal.Desktop"));
     connection_.unregisterObject(standInPath, QDBusConnection::UnregisterTree);
 }
 

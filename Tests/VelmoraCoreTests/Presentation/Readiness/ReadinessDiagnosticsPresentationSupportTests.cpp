@@ -427,6 +427,125 @@ TEST(ReadinessDiagnosticsPresentationSupportTests,
     EXPECT_TRUE(row.detail.contains("session bus"));
 }
 
+// The Global Hotkey row and the headline say whether the hotkey reaches the
+// program on the road it takes, in the words of the Shortcuts page's guide.
+TEST(ReadinessDiagnosticsPresentationSupportTests, TheHotkeyRowIsABlockerWhereNothingBindsTheKey) {
+    using Desktop = HotkeyRoadGuide::Desktop;
+    using Reason = HotkeyRoadStatus::Reason;
+    const QString reaches = "The configured shortcut can start dictation outside Dantrel.";
+    const QString onGnome = HotkeyRoadGuide::unboundNote +
+                            " On GNOME, add a custom shortcut in Settings, Keyboard, Keyboard "
+                            "Shortcuts that runs dantrel --hotkey tap.";
+    const QString onKde = HotkeyRoadGuide::unboundNote +
+                          " On KDE Plasma, add a custom shortcut on the Shortcuts page of Plasma's "
+                          "settings (Add New, Command or Script) that runs dantrel --hotkey tap.";
+    const struct {
+        const char* name;
+        HotkeyRoad road;
+        Reason reason;
+        Desktop desktop;
+        bool commandSeen;
+        QString value;
+        QString detail;
+        Tone tone;
+        QString action;
+    } cases[] = {
+        {"the X11 key grab", HotkeyRoad::x11KeyGrab, Reason::none, Desktop::other, false, "⌥ Space",
+         reaches, Tone::ready, "Change"},
+        {"KDE's portal", HotkeyRoad::desktopShortcutPortal, Reason::none, Desktop::kde, false,
+         "⌥ Space", reaches, Tone::ready, "Change"},
+        {"GNOME before 48, no custom shortcut has run", HotkeyRoad::compositorKeyBinding,
+         Reason::none, Desktop::gnome, false, "Not bound", onGnome, Tone::attention, "Fix"},
+        {"KDE after its portal declined", HotkeyRoad::compositorKeyBinding, Reason::portalDeclined,
+         Desktop::kde, false, "Not bound", onKde, Tone::attention, "Fix"},
+        {"GNOME's custom shortcut ran", HotkeyRoad::compositorKeyBinding, Reason::none,
+         Desktop::gnome, true, "⌥ Space", reaches, Tone::ready, "Change"},
+        {"sway's configuration, unread, has not run the command", HotkeyRoad::compositorKeyBinding,
+         Reason::none, Desktop::sway, false, "⌥ Space", HotkeyRoadGuide::unobservedNote,
+         Tone::neutral, "Change"},
+        {"sway's binding ran", HotkeyRoad::compositorKeyBinding, Reason::none, Desktop::sway, true,
+         "⌥ Space", reaches, Tone::ready, "Change"},
+    };
+    for (const auto& testCase : cases) {
+        SCOPED_TRACE(testCase.name);
+        SummaryInputs inputs = healthyInputs();
+        const HotkeyRoadGuide guide =
+            HotkeyRoadGuide::make(testCase.road, {true, false, true}, 49, 0, false, testCase.reason,
+                                  testCase.desktop, testCase.commandSeen);
+        inputs.hotkeyRoad = ReadinessDiagnosticsPresentationSupport::HotkeyRoadDescription{
+            guide.title, guide.allows, guide.reasonNote, guide.reach, guide.reachNote};
+        const ReadinessDiagnosticsSummary summary =
+            ReadinessDiagnosticsPresentationSupport::summary(inputs);
+        const ReadinessDiagnosticItem row = itemTitled(summary, "Global Hotkey");
+        EXPECT_EQ(row.value, testCase.value);
+        EXPECT_EQ(row.detail, testCase.detail);
+        EXPECT_EQ(row.tone, testCase.tone);
+        EXPECT_EQ(row.actionTitle, testCase.action);
+        EXPECT_EQ(row.actionDestination, Destination::settings(SettingsWindowTab::shortcuts));
+        const bool blocked = testCase.tone == Tone::attention;
+        EXPECT_EQ(summary.attentionCount, blocked ? 1 : 0);
+        EXPECT_EQ(summary.tone, blocked ? Tone::attention : Tone::ready);
+        EXPECT_EQ(summary.headline, blocked ? "Ready to record" : "Ready to dictate");
+        EXPECT_EQ(summary.detail, blocked ? WorkspaceReadiness::unboundHotkeyDetail(true, false)
+                                          : inputs.readiness.detail);
+        EXPECT_EQ(summary.detail.contains("will place polished text"), !blocked);
+    }
+}
+
+TEST(ReadinessDiagnosticsPresentationSupportTests, TheHeadlineSaysSoWhenTextCanOnlyBeCopied) {
+    using Permission = KeystrokeRoadPermission;
+    const struct {
+        const char* name;
+        std::optional<PasteIntoOtherApps::Status> paste;
+        HotkeyReach reach;
+        QString headline;
+        QString detail;
+    } cases[] = {
+        {"text reaches the app",
+         PasteIntoOtherApps::Status{KeystrokeRoadKind::remoteDesktopPortal, true},
+         HotkeyReach::delivers, "Ready to dictate",
+         "Your on-device dictation setup is ready. Hold the hotkey, speak, and Dantrel will "
+         "place polished text where you are working."},
+        {"remote input refused",
+         PasteIntoOtherApps::Status{KeystrokeRoadKind::remoteDesktopPortal, true,
+                                    Permission::refused},
+         HotkeyReach::delivers, "Ready to dictate",
+         "Your on-device dictation setup is ready. Hold the hotkey, speak, and Dantrel will copy "
+         "polished text to the clipboard for you to paste."},
+        {"no way into other apps", PasteIntoOtherApps::Status{std::nullopt, true},
+         HotkeyReach::delivers, "Ready to dictate", WorkspaceReadiness::copyOnlyReadyDetail(true)},
+        {"refused, and nothing binds the hotkey",
+         PasteIntoOtherApps::Status{KeystrokeRoadKind::remoteDesktopPortal, true,
+                                    Permission::refused},
+         HotkeyReach::unbound, "Ready to record",
+         "On-device dictation is ready from the window, but the hotkey does not reach Dantrel "
+         "yet: see Global Hotkey below. Dictated text is copied to the clipboard for you to "
+         "paste."},
+    };
+    for (const auto& testCase : cases) {
+        SCOPED_TRACE(testCase.name);
+        SummaryInputs inputs = healthyInputs();
+        inputs.pasteIntoOtherApps = testCase.paste;
+        inputs.hotkeyRoad = ReadinessDiagnosticsPresentationSupport::HotkeyRoadDescription{
+            "Compositor key binding", "", "", testCase.reach, "Bind it."};
+        const ReadinessDiagnosticsSummary summary =
+            ReadinessDiagnosticsPresentationSupport::summary(inputs);
+        EXPECT_EQ(summary.headline, testCase.headline);
+        EXPECT_EQ(summary.detail, testCase.detail);
+    }
+
+    // A readiness with a blocker of its own keeps its words.
+    SummaryInputs noMicrophone = healthyInputs();
+    noMicrophone.readiness = readiness({denied, granted, granted});
+    noMicrophone.pasteIntoOtherApps = PasteIntoOtherApps::Status{std::nullopt, true};
+    noMicrophone.hotkeyRoad = ReadinessDiagnosticsPresentationSupport::HotkeyRoadDescription{
+        "Compositor key binding", "", "", HotkeyReach::unbound, "Bind it."};
+    const ReadinessDiagnosticsSummary summary =
+        ReadinessDiagnosticsPresentationSupport::summary(noMicrophone);
+    EXPECT_EQ(summary.headline, noMicrophone.readiness.headline);
+    EXPECT_EQ(summary.detail, noMicrophone.readiness.detail);
+}
+
 // XTest is granted in every case: on Wayland it reaches only Xwayland's
 // windows, so the row follows the way into native windows instead.
 TEST(ReadinessDiagnosticsPresentationSupportTests, OnWaylandTheInsertRowFollowsHowTextReachesApps) {

@@ -86,6 +86,16 @@ TEST_F(NotificationManagerTests, TheStillRunningNoticeSaysHowToReachTheProgram) 
     EXPECT_TRUE(calls[0].actions.isEmpty());
 }
 
+TEST_F(NotificationManagerTests, TheStillRunningNoticeNamesNoHotkeyThatDoesNotReachTheProgram) {
+    const auto manager = makeManager();
+    manager->sendStillRunningWithoutTray(false);
+    ASSERT_TRUE(waitForNotifyCalls(1));
+    const auto& calls = service.notifyCalls();
+    EXPECT_EQ(calls[0].summary, "Dantrel is still running");
+    EXPECT_EQ(calls[0].body,
+              "No system tray is there to show its icon. Starting Dantrel again opens its window.");
+}
+
 TEST_F(NotificationManagerTests, TheNoticeBeforeTheDesktopAsksSaysWhatItWillAsk) {
     const auto manager = makeManager();
     manager->sendDesktopWillAskToType();

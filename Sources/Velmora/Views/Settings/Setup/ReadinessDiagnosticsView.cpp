@@ -171,9 +171,10 @@ void ReadinessDiagnosticsView::refresh() {
     }
     if (const HotkeyRoadStatus* const road = environment_.hotkeyRoad.get()) {
         const HotkeyRoadGuide guide = HotkeyRoadGuide::make(
-            road->road(), road->capabilities(), 0, 0, road->onlyTapsArrive(), road->reason());
+            road->road(), road->capabilities(), 0, 0, road->onlyTapsArrive(), road->reason(),
+            HotkeyRoadGuide::desktopFrom(road->currentDesktop()), road->compositorBindingSeen());
         inputs.hotkeyRoad = ReadinessDiagnosticsPresentationSupport::HotkeyRoadDescription{
-            guide.title, guide.allows, guide.reasonNote};
+            guide.title, guide.allows, guide.reasonNote, guide.reach, guide.reachNote};
     }
     summary_ = ReadinessDiagnosticsPresentationSupport::summary(inputs);
     card_->setSummary(summary_);

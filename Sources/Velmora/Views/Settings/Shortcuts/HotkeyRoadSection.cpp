@@ -81,6 +81,10 @@ HotkeyRoadSection::HotkeyRoadSection(
     reasonNote_ = hotkeyRoadCaption("hotkeyRoadReason");
     reasonNote_->setColor(VLColor::warning());
     section_->addWidget(reasonNote_);
+    unboundNote_ = hotkeyRoadCaption("hotkeyUnboundNote");
+    unboundNote_->setColor(VLColor::warning());
+    unboundNote_->setText(HotkeyRoadGuide::unboundNote);
+    section_->addWidget(unboundNote_);
     desktopNote_ = hotkeyRoadCaption("hotkeyDesktopNote");
     section_->addWidget(desktopNote_);
 
@@ -207,7 +211,8 @@ void HotkeyRoadSection::refresh() {
         operations_.storedHotkey ? operations_.storedHotkey() : std::pair<qint64, qint64>{49, 0};
     const HotkeyRoadGuide guide = HotkeyRoadGuide::make(
         status_.road(), status_.capabilities(), keyCode, modifiers, status_.onlyTapsArrive(),
-        status_.reason(), HotkeyRoadGuide::desktopFrom(status_.currentDesktop()));
+        status_.reason(), HotkeyRoadGuide::desktopFrom(status_.currentDesktop()),
+        status_.compositorBindingSeen());
     const bool bindingsChanged = guide.bindings != guide_.bindings || copyButtons_.isEmpty();
     guide_ = guide;
 
@@ -215,6 +220,7 @@ void HotkeyRoadSection::refresh() {
     allows_->setText(guide_.allows);
     reasonNote_->setText(guide_.reasonNote);
     reasonNote_->setVisible(!guide_.reasonNote.isEmpty());
+    unboundNote_->setVisible(guide_.reach == HotkeyReach::unbound);
     desktopNote_->setText(guide_.desktopNote);
     desktopNote_->setVisible(!guide_.desktopNote.isEmpty());
     desktopBindingRow_->setVisible(guide_.desktopOwnsBinding);

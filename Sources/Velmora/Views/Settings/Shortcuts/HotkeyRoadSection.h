@@ -75,6 +75,8 @@ public:
     VLLabel& allows() const { return *allows_; }
     VLLabel& reasonNote() const { return *reasonNote_; }
     VLLabel& desktopNote() const { return *desktopNote_; }
+    // Shown where nothing is known to run the compositor road's command.
+    VLLabel& unboundNote() const { return *unboundNote_; }
     QWidget& desktopBindingRow() const { return *desktopBindingRow_; }
     VLLabel& desktopTrigger() const { return *desktopTrigger_; }
     QPushButton& changeShortcutButton() const { return *changeShortcutButton_; }
@@ -107,6 +109,7 @@ private:
     VLLabel* roadTitle_ = nullptr;
     VLLabel* allows_ = nullptr;
     VLLabel* reasonNote_ = nullptr;
+    VLLabel* unboundNote_ = nullptr;
     VLLabel* desktopNote_ = nullptr;
     QWidget* desktopBindingRow_ = nullptr;
     VLLabel* desktopTrigger_ = nullptr;

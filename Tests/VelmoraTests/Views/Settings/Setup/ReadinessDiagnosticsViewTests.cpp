@@ -1,6 +1,7 @@
 #include "Models/AppStateHarness.h"
 #include "Support/EventLoopWait.h"
 #include "Support/WidgetScreenshot.h"
+#include "Velmora/App/AppHotkeyRoadStatus.h"
 #include "Velmora/Design/VLColor.h"
 #include "Velmora/Design/VLIconTile.h"
 #include "Velmora/Design/VLLabel.h"
@@ -144,6 +145,7 @@ protected:
                 },
             .fileOperations = fileOperations,
             .clock = &harness.clock,
+            .hotkeyRoad = hotkeyRoad,
             .pasteIntoOtherApps = pasteIntoOtherApps,
             .allowAskingToTypeAgain = allowAskingToTypeAgain,
         });
@@ -214,6 +216,8 @@ protected:
     std::filesystem::path locationsRoot = supportFolder();
     std::shared_ptr<ThreadWatchingFileOperations> fileOperations =
         std::make_shared<ThreadWatchingFileOperations>();
+    // The hotkey's road as the root reports it; none: not told.
+    std::shared_ptr<HotkeyRoadStatus> hotkeyRoad;
     // How text reaches other apps, as the desktop has it; none: not told.
     std::function<PasteIntoOtherApps::Status()> pasteIntoOtherApps;
     std::function<void()> allowAskingToTypeAgain;
@@ -343,6 +347,40 @@ TEST_F(ReadinessDiagnosticsViewTest, ARefusedWayIntoOtherAppsIsABlockerUntilAske
     EXPECT_EQ(row(QStringLiteral("Insert")).valueLabel().text(),
               QStringLiteral("Remote input · Will ask"));
     EXPECT_EQ(page.summaryCard().badgeSubtitleLabel().text(), QStringLiteral("No blockers"));
+}
+
+// GNOME before 48: the compositor's road, and nothing has run the command.
+TEST_F(ReadinessDiagnosticsViewTest, AHotkeyNothingBindsIsABlockerUntilTheDesktopRunsTheCommand) {
+    const auto road = std::make_shared<AppHotkeyRoadStatus>(HotkeyRoad::compositorKeyBinding,
+                                                            nullptr, QStringLiteral("GNOME"));
+    road->use(HotkeyRoad::compositorKeyBinding, {true, false, false}, nullptr);
+    hotkeyRoad = road;
+    ReadinessDiagnosticsView& page = show();
+
+    EXPECT_EQ(page.summary().attentionCount, 1);
+    const ReadinessSummaryCard& card = page.summaryCard();
+    EXPECT_EQ(card.headlineLabel().text(), WorkspaceReadiness::readyToRecordHeadline);
+    EXPECT_EQ(card.badgeSubtitleLabel().text(), QStringLiteral("Needs attention"));
+    ReadinessDiagnosticRow& hotkey = row(QStringLiteral("Global Hotkey"));
+    EXPECT_EQ(hotkey.valueLabel().text(),
+              ReadinessDiagnosticsPresentationSupport::hotkeyNotBoundValue);
+    EXPECT_TRUE(hotkey.item().detail.contains(
+        QStringLiteral("On GNOME, add a custom shortcut in Settings, Keyboard, Keyboard Shortcuts "
+                       "that runs dantrel --hotkey tap.")))
+        << hotkey.item().detail.toStdString();
+    ASSERT_TRUE(actionShown(hotkey));
+    EXPECT_EQ(hotkey.actionButton().text(), QStringLiteral("Fix"));
+    EXPECT_TRUE(saveScreenshot(QStringLiteral("ReadinessDiagnosticsHotkeyNotBound")));
+    hotkey.actionButton().click();
+    EXPECT_EQ(settingsTabs, std::vector<SettingsWindowTab>{SettingsWindowTab::shortcuts});
+
+    // The user's custom shortcut ran the command: the hotkey reaches.
+    road->compositorCommandArrived();
+    settle();
+    EXPECT_EQ(page.summary().attentionCount, 0);
+    EXPECT_EQ(card.badgeSubtitleLabel().text(), QStringLiteral("No blockers"));
+    EXPECT_EQ(row(QStringLiteral("Global Hotkey")).item().tone, ReadinessDiagnosticTone::ready);
+    EXPECT_NE(card.headlineLabel().text(), WorkspaceReadiness::readyToRecordHeadline);
 }
 
 TEST_F(ReadinessDiagnosticsViewTest, ProvidersAreTheLocalServerAndKeyedCloudsUnlessLocalOnly) {

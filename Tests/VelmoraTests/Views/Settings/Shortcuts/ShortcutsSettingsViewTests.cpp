@@ -676,41 +676,58 @@ TEST_F(ShortcutsRoadTest, ThePageSaysWhyTheHotkeyComesThisWayAndWhereTheDesktopB
         const char* desktop;
         QString reasonNote;
         QString desktopNote;
+        // Nothing is known to run the command: the page says the hotkey
+        // does not reach Dantrel.
+        bool unboundShown;
+        bool commandSeen = false;
     } cases[] = {
         {"noSessionBus",
          HotkeyRoad::compositorKeyBinding,
          Reason::noSessionBus,
          "sway",
          HotkeyRoadGuide::noSessionBusNote,
-         {}},
+         {},
+         false},
         {"declinedOnKde", HotkeyRoad::compositorKeyBinding, Reason::portalDeclined, "KDE",
-         HotkeyRoadGuide::portalDeclinedNote, HotkeyRoadGuide::kdeCompositorNote},
+         HotkeyRoadGuide::portalDeclinedNote, HotkeyRoadGuide::kdeCompositorNote, true},
         {"compositorGnome",
          HotkeyRoad::compositorKeyBinding,
          Reason::none,
          "ubuntu:GNOME",
          {},
-         HotkeyRoadGuide::gnomeCompositorNote},
+         HotkeyRoadGuide::gnomeCompositorNote,
+         true},
+        {"compositorGnomeCommandRan",
+         HotkeyRoad::compositorKeyBinding,
+         Reason::none,
+         "ubuntu:GNOME",
+         {},
+         HotkeyRoadGuide::gnomeCompositorNote,
+         false,
+         true},
         {"portalKde",
          HotkeyRoad::desktopShortcutPortal,
          Reason::none,
          "KDE",
          {},
-         HotkeyRoadGuide::kdePortalNote},
+         HotkeyRoadGuide::kdePortalNote,
+         false},
         {"portalGnome",
          HotkeyRoad::desktopShortcutPortal,
          Reason::none,
          "GNOME",
          {},
-         HotkeyRoadGuide::gnomePortalNote},
+         HotkeyRoadGuide::gnomePortalNote,
+         false},
         {"portalHyprland",
          HotkeyRoad::desktopShortcutPortal,
          Reason::none,
          "Hyprland",
          {},
          HotkeyRoadGuide::hyprlandPortalNoteFor(
-             AppStoreHotkeyCoordinator::recordingShortcutIdOf(QStringLiteral("ALT+space")))},
-        {"x11", HotkeyRoad::x11KeyGrab, Reason::none, "KDE", {}, {}},
+             AppStoreHotkeyCoordinator::recordingShortcutIdOf(QStringLiteral("ALT+space"))),
+         false},
+        {"x11", HotkeyRoad::x11KeyGrab, Reason::none, "KDE", {}, {}, false},
     };
     const auto page = makePage();
     page->show();
@@ -720,7 +737,10 @@ TEST_F(ShortcutsRoadTest, ThePageSaysWhyTheHotkeyComesThisWayAndWhereTheDesktopB
         road->roadInUse = row.road;
         road->roadReason = row.reason;
         road->desktop = QString::fromUtf8(row.desktop);
+        road->bindingSeen = row.commandSeen;
         Q_EMIT road->changed();
+        EXPECT_EQ(section.unboundNote().isVisible(), row.unboundShown);
+        EXPECT_EQ(section.unboundNote().text(), HotkeyRoadGuide::unboundNote);
         EXPECT_EQ(section.reasonNote().isVisible(), !row.reasonNote.isEmpty());
         EXPECT_EQ(section.reasonNote().text(), row.reasonNote);
         EXPECT_EQ(section.desktopNote().isVisible(), !row.desktopNote.isEmpty());
