@@ -117,7 +117,7 @@ TEST(KdeDictationEndToEndTest, ThreeDictationsOpenNoWindowAndTypeIntoTheFocusedA
     EXPECT_EQ(session->kwin().settingsOpenings().join(u'\n').toStdString(), "")
         << "System Settings was opened at launch";
     // Plasma names the group after the app id and the session's token.
-    EXPECT_TRUE(session->shortcutGroups().contains(QStringLiteral("com.dantrel.Dantrel_hotkeys")))
+    EXPECT_TRUE(session->shortcutGroups().contains(QStringLiteral("com.dantrel.Dantreldantrel_hotkeys")))
         << session->shortcutGroups().join(u',').toStdString();
 
     for (int dictation = 1; dictation <= 3; ++dictation) {

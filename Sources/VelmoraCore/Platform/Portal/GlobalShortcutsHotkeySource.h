@@ -89,9 +89,11 @@ public:
     struct Config {
         // The session's token: the desktop keys the user's binding on it, and
         // KDE Plasma names the shortcuts' group after the app id followed by
-        // it ("com.dantrel.Dantrel_hotkeys"). A session asked for again after
-        // a refusal adds a count ("_hotkeys_2").
-        QString hotkeysSessionToken = QStringLiteral("_hotkeys");
+        // it ("com.dantrel.Dantreldantrel_hotkeys"). It never changes: Plasma
+        // keeps the user's keys under that group, and a group of another
+        // name would find its key already taken by the old one. A session
+        // asked for again after a refusal adds a count ("dantrel_hotkeys_2").
+        QString hotkeysSessionToken = QStringLiteral("dantrel_hotkeys");
         // How often a session the portal refuses after a restart is asked
         // for again, and the wait before the first retry (doubled at each).
         int restartRetries = 3;

@@ -73,7 +73,7 @@ public:
     struct Config {
         // The last element of the session's path; keep it the same across
         // runs. Letters, digits and '_' only.
-        QString sessionHandleToken = QStringLiteral("_hotkeys");
+        QString sessionHandleToken = QStringLiteral("dantrel_hotkeys");
         // CreateSession and ListShortcuts answer without the user.
         ContinuousClock::Duration requestTimeLimit = std::chrono::seconds(10);
         // BindShortcuts may wait for the user to answer the desktop's dialog.
