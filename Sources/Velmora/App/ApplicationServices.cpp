@@ -38,6 +38,7 @@
 #include "VelmoraCore/Meetings/Store/MeetingRecoverySupport.h"
 #include "VelmoraCore/Permissions/LinuxPermissionSystem.h"
 #include "VelmoraCore/Permissions/PermissionsManager.h"
+#include "VelmoraCore/Platform/Desktop/AnsweringKeychain.h"
 #include "VelmoraCore/Platform/Desktop/DesktopSession.h"
 #include "VelmoraCore/Platform/Desktop/FreedesktopNotifier.h"
 #include "VelmoraCore/Platform/Desktop/LinuxAccessibilityContextSystem.h"
@@ -258,7 +259,9 @@ void ApplicationServices::buildStateServices() {
     install(*modelManager_);
     parakeetModels_ = std::make_unique<ParakeetModelManager>();
     install(*parakeetModels_);
-    apiKeys_ = std::make_unique<APIKeyManager>(SecretServiceKeychain::client(), *preferences_);
+    keychain_ = std::make_unique<AnsweringKeychain>(SecretServiceKeychain::client(),
+                                                    AnsweringKeychain::checkQuery);
+    apiKeys_ = std::make_unique<APIKeyManager>(keychain_->client(), *preferences_);
     install(*apiKeys_);
     diagnostics_ = std::make_unique<DiagnosticsStore>(defaults_);
     install(*diagnostics_);
@@ -343,7 +346,7 @@ void ApplicationServices::buildDelivery() {
     DesktopInputServices::Environment input{
         .waylandSession = WindowPlatformChoice::isWaylandSession(),
         .clock = &clock_,
-        .keychain = std::nullopt,
+        .keychain = keychain_->client(),
         .fallbackPasteboard = std::make_shared<QtClipboardPasteboard>(),
     };
     desktopInput_ = std::make_unique<DesktopInputServices>(std::move(input));
@@ -450,8 +453,8 @@ void ApplicationServices::startLaunchServices() {
     install(*analytics_);
     if (environment_.accountManager == nullptr) {
         ownAccountManager_ = std::make_unique<AccountManager>(
-            AccountKeychainStore(SecretServiceKeychain::client()), *preferences_, *transport_,
-            clock_, DantrelEnvironment::apiBaseURL(),
+            AccountKeychainStore(keychain_->client()), *preferences_, *transport_, clock_,
+            DantrelEnvironment::apiBaseURL(),
             AccountManager::SignInEnvironment{.openBrowser = &SystemBrowser::open,
                                               .appleAuthorizationController = {},
                                               .appleNonceGenerator = {}});

@@ -22,6 +22,7 @@ class AccountManager;
 class AgentExecutor;
 class AnalyticsCaptureClient;
 class AnalyticsManager;
+class AnsweringKeychain;
 class AppHotkeyRoadStatus;
 class AppPreferences;
 class AppState;
@@ -78,7 +79,8 @@ class WorkspaceShortcutStore;
 //  4. the import of legacy settings into the shared store;
 //  5. the retained recordings, the library, the meetings and the
 //     providers' transport, then the services the application state takes
-//     (models, keys, diagnostics, the cloud circuit breaker, insertion,
+//     (models, the keyring, asked at once whether it answers, the keys,
+//     diagnostics, the cloud circuit breaker, insertion,
 //     running notes, the focused-app reader, the meeting capture, notices,
 //     permissions, provider health, modes, the agent and command mode, the
 //     sounds and the sleep watcher), then the application state over them,
@@ -254,6 +256,8 @@ private:
     std::unique_ptr<WhisperModelManager> ownModelManager_;
     WhisperModelManager* modelManager_ = nullptr;
     std::unique_ptr<ParakeetModelManager> parakeetModels_;
+    // The keyring every secret store and the delivery go through.
+    std::unique_ptr<AnsweringKeychain> keychain_;
     std::unique_ptr<APIKeyManager> apiKeys_;
     std::unique_ptr<DiagnosticsStore> diagnostics_;
     std::shared_ptr<CloudProviderCircuitBreaker> circuitBreaker_;

@@ -145,10 +145,11 @@ SingleInstanceGuard::Claim SingleInstanceGuard::claim(const Location& location,
     return claimWithMessage(location, SingleInstanceMessage::encode(links), timeout);
 }
 
-SingleInstanceGuard::Claim
-SingleInstanceGuard::claimWithMessage(const Location& location, const QByteArray& message,
-                                      std::chrono::milliseconds timeout) {
-    const Clock::time_point deadline = Clock::now() + timeout;
+SingleInstanceGuard::Claim SingleInstanceGuard::claimWithMessage(const Location& location,
+                                                                 const QByteArray& message,
+                                                                 std::chrono::milliseconds timeout,
+                                                                 Clock::time_point since) {
+    const Clock::time_point deadline = since + timeout;
     for (;;) {
         switch (deliver(location.socketPath(), message, deadline)) {
         case Delivery::acknowledged:

@@ -67,9 +67,13 @@ public:
     // to listen. Gives up after timeout.
     static Claim claim(const Location& location, const std::vector<std::string>& links,
                        std::chrono::milliseconds timeout = answerTimeout);
-    // The same with an encoded SingleInstanceMessage (a hotkey command).
-    static Claim claimWithMessage(const Location& location, const QByteArray& message,
-                                  std::chrono::milliseconds timeout = answerTimeout);
+    // The same with an encoded SingleInstanceMessage (a hotkey command),
+    // giving up timeout after since (a hotkey command's launch time, which
+    // the running instance reads the same deadline from).
+    static Claim claimWithMessage(
+        const Location& location, const QByteArray& message,
+        std::chrono::milliseconds timeout = answerTimeout,
+        std::chrono::steady_clock::time_point since = std::chrono::steady_clock::now());
 
     // Sends one encoded message to the socket and waits for the answer until
     // deadline.

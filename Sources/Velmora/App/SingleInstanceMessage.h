@@ -20,7 +20,9 @@ namespace velmora {
 // hotkey command is "DTH1", the length, and the command's word, then a space
 // and its launch time in decimal nanoseconds of the monotonic clock (a launch
 // of an older build sends the word alone). The answer is one byte:
-// acknowledged or refused.
+// acknowledged or refused. A hotkey command's launch waits for it until
+// SingleInstanceGuard::answerTimeout after its launch time, and the running
+// instance refuses a command it reads too late to answer by then.
 class SingleInstanceMessage {
 public:
     static constexpr char magic[4] = {'D', 'T', 'L', '1'};

@@ -1,5 +1,6 @@
 #include "SingleInstanceServer.h"
 
+#include "SingleInstanceGuard.h"
 #include "SingleInstanceMessage.h"
 #include "VelmoraCore/Support/Time/DelayedMainActorTask.h"
 
@@ -22,6 +23,19 @@ bool isSameUser(const QLocalSocket& socket) {
     return ::getsockopt(static_cast<int>(socket.socketDescriptor()), SOL_SOCKET, SO_PEERCRED,
                         &credentials, &size) == 0 &&
            credentials.uid == ::getuid();
+}
+
+// Whether the launch that sent command has given up waiting for its answer,
+// or will before the answer reaches it. The launch time is on the system's
+// monotonic clock, the steady clock's in every process; a launch of an
+// older build sends none, and waits from a moment this end cannot know.
+bool launchGaveUp(const LaunchedHotkeyCommand& command) {
+    if (!command.launchedAt) {
+        return false;
+    }
+    const std::chrono::nanoseconds now = std::chrono::steady_clock::now().time_since_epoch();
+    return now >= *command.launchedAt + SingleInstanceGuard::answerTimeout -
+                      SingleInstanceServer::answerMargin;
 }
 
 } // namespace
@@ -149,6 +163,13 @@ void SingleInstanceServer::handle(QLocalSocket* socket, const QStringList& links
 void SingleInstanceServer::handleHotkey(QLocalSocket* socket,
                                         const LaunchedHotkeyCommand& command) {
     pending_.erase(socket);
+    if (launchGaveUp(command)) {
+        qCWarning(lcSingleInstance,
+                  "Dropping the hotkey command %s: it was read after its launch gave up waiting",
+                  qUtf8Printable(toRawValue(command.command)));
+        answer(socket, SingleInstanceMessage::refused);
+        return;
+    }
     if (handlers_.hotkey && handlers_.takesHotkey && handlers_.takesHotkey()) {
         // Answered first: acting on it (stopping and saving a recording) may
         // take a while on a busy machine, and the launch waits for the

@@ -23,7 +23,11 @@ namespace velmora {
 // 32 links), hands the links to the application on the main thread, or asks
 // for the reopen rule when a launch brought none, and then acknowledges. A
 // hotkey command (`dantrel --hotkey press`) goes to the hotkey, and is
-// refused when the hotkey could not take it.
+// refused when the hotkey could not take it, or when it is read too late:
+// its launch waits for the answer until SingleInstanceGuard::answerTimeout
+// after its launch time, then says it failed and exits 1, so a command read
+// within answerMargin of that deadline or past it (the instance was busy)
+// is dropped with a log line and never acted on.
 // Anything else (garbage, an oversized or half-sent message, a peer that
 // leaves midway or of another user, a link that does not parse) ends in one
 // log line and changes nothing.
@@ -42,6 +46,8 @@ public:
 
     // How long a launch may take to send its message.
     static constexpr std::chrono::seconds readTimeout{5};
+    // The time the answer to a hotkey command may take on its way back.
+    static constexpr std::chrono::milliseconds answerMargin{500};
 
     SingleInstanceServer(std::filesystem::path socketPath, Handlers handlers,
                          ContinuousClock& clock, QObject* parent = nullptr);

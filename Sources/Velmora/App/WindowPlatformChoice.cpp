@@ -40,7 +40,13 @@ WindowPlatformChoice WindowPlatformChoice::decide(const EnvironmentReader& envir
         return choice;
     }
     const std::optional<QByteArray> display = environment("DISPLAY");
-    if (!isSet(display) || !xDisplayAnswers(QString::fromLocal8Bit(*display))) {
+    const XDisplayAnswer answer =
+        isSet(display) ? xDisplayAnswers(QString::fromLocal8Bit(*display)) : XDisplayAnswer::none;
+    if (answer == XDisplayAnswer::refuses) {
+        choice.failure = QStringLiteral("Dantrel cannot open its windows: the X display %1 "
+                                        "refused the connection.")
+                             .arg(QString::fromLocal8Bit(*display));
+    } else if (answer == XDisplayAnswer::none) {
         choice.failure =
             choice.waylandSession
                 ? QStringLiteral("Dantrel cannot open its windows: this Wayland desktop offers "
@@ -55,7 +61,10 @@ WindowPlatformChoice WindowPlatformChoice::forThisProcess() {
     WindowPlatformChoice choice =
         decide(DesktopSession::processVariable, [&probe](const QString& displayName) {
             probe = std::make_shared<const X11DisplayProbe>(displayName);
-            return probe->answers();
+            if (probe->answers()) {
+                return XDisplayAnswer::answers;
+            }
+            return probe->refused() ? XDisplayAnswer::refuses : XDisplayAnswer::none;
         });
     choice.displayProbe = std::move(probe);
     return choice;

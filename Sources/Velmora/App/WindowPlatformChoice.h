@@ -20,8 +20,16 @@ class X11DisplayProbe;
 class WindowPlatformChoice {
 public:
     using EnvironmentReader = DesktopSession::EnvironmentReader;
-    // Whether an X server answers on a display name (empty: $DISPLAY).
-    using XDisplayProbe = std::function<bool(const QString& displayName)>;
+    // What an X server on a display name (empty: $DISPLAY) does with a
+    // connection.
+    enum class XDisplayAnswer {
+        answers,
+        // It listens but refused the connection (its authorisation).
+        refuses,
+        // None answers there.
+        none,
+    };
+    using XDisplayProbe = std::function<XDisplayAnswer(const QString& displayName)>;
 
     // A Wayland session: WAYLAND_DISPLAY is set, or XDG_SESSION_TYPE says
     // "wayland".

@@ -46,10 +46,16 @@ int main(int argc, char** argv) {
     const std::vector<std::string> links = velmora::SingleInstanceGuard::linkArguments(argc, argv);
     std::optional<velmora::SingleInstanceGuard> instance;
     if (const auto location = velmora::SingleInstanceGuard::Location::standard()) {
+        // A hotkey command's launch waits from its launch time, the deadline
+        // the running instance reads from the command: one it reads later
+        // is dropped, as this launch has given up on it.
         velmora::SingleInstanceGuard::Claim claim = velmora::SingleInstanceGuard::claimWithMessage(
-            *location, launchedHotkey
-                           ? velmora::SingleInstanceMessage::encodeHotkeyCommand(*launchedHotkey)
-                           : velmora::SingleInstanceMessage::encode(links));
+            *location,
+            launchedHotkey ? velmora::SingleInstanceMessage::encodeHotkeyCommand(*launchedHotkey)
+                           : velmora::SingleInstanceMessage::encode(links),
+            velmora::SingleInstanceGuard::answerTimeout,
+            std::chrono::steady_clock::time_point(
+                std::chrono::duration_cast<std::chrono::steady_clock::duration>(launchedAt)));
         if (claim.forwarded) {
             if (!claim.forwarded->message.empty()) {
                 std::fprintf(stderr, "dantrel: %s\n", claim.forwarded->message.c_str());

@@ -40,6 +40,11 @@ public:
     // and then the legacy service.
     void clear() const;
 
+    // Whether the keyring answers; none when it always does.
+    const std::shared_ptr<const KeychainAnswers>& keychainAnswers() const {
+        return keychainClient_.answers;
+    }
+
 private:
     std::optional<QByteArray> readData(Item item) const;
     std::optional<QByteArray> readData(Item item, const QString& service) const;

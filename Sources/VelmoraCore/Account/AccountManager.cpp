@@ -16,6 +16,7 @@
 #include <QCoreApplication>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <qcoro/qcorosignal.h>
 
 #include <coroutine>
 #include <exception>
@@ -141,6 +142,13 @@ QCoro::Task<std::optional<QString>> AccountManager::currentAccessToken() {
 }
 
 QCoro::Task<> AccountManager::restore() {
+    if (const std::shared_ptr<const KeychainAnswers> answers = keychainStore_.keychainAnswers();
+        answers && answers->state() == KeychainAnswers::State::checking) {
+        // Asked before the keyring's first answer, the token would read as
+        // none: the session comes back once the keyring has answered, or
+        // is known not to.
+        co_await qCoro(answers.get(), &KeychainAnswers::stateChanged);
+    }
     const quint64 generation = sessionGeneration_;
     if (!keychainStore_.refreshToken()) {
         setSession(AccountSession::signedOut());

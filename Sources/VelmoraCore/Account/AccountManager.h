@@ -95,7 +95,8 @@ public:
     // stored or the service refuses the refresh token (a status from 400 to
     // 499), which also deletes the stored session. A failure of the network
     // or the service keeps the session: signedIn with the cached account and
-    // no access token, so the next token request tries again. Never throws.
+    // no access token, so the next token request tries again. Waits first
+    // for the keyring's first answer (KeychainAnswers). Never throws.
     QCoro::Task<> restore();
 
     // Tells the service when an access token is in memory (best effort),

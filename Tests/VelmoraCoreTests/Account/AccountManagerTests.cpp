@@ -203,6 +203,29 @@ TEST_F(AccountManagerTest, RestorePublishesRefreshingThenSignedInAndKeepsTheNewT
     EXPECT_EQ(harness_.server.requestCount(), 1u) << "the account is not fetched again";
 }
 
+// Asked before the keyring's first answer, the stored session would read
+// as none: the restore waits for that answer, then reads it.
+TEST_F(AccountManagerTest, RestoreWaitsForTheKeyringsFirstAnswer) {
+    storeSession();
+    scriptRefresh({LoopbackProviderServer::json(tokenReply("A1", "R2"))});
+    KeychainClient client = keychain_.client();
+    const auto answers = std::make_shared<KeychainAnswers>();
+    client.answers = answers;
+    const auto manager = std::make_unique<AccountManager>(
+        AccountKeychainStore(client), AppPreferences(harness_.defaults), harness_.transport,
+        harness_.clock, QUrl(harness_.server.origin()));
+
+    TaskProbe<void> restoring(manager->restore());
+    EXPECT_FALSE(dantrel::test::runEventLoopUntil([&] { return restoring.finished(); }, 200ms));
+    EXPECT_TRUE(keychain_.state().calls.isEmpty());
+    EXPECT_EQ(manager->session(), AccountSession::signedOut());
+
+    answers->setState(KeychainAnswers::State::answering);
+    ASSERT_TRUE(restoring.waitForEnd());
+    EXPECT_EQ(manager->session(), AccountSession::signedIn(ada));
+    EXPECT_EQ(keychain_.item(current, tokenItem), QByteArray("R2"));
+}
+
 TEST_F(AccountManagerTest, RestoreWithoutACompleteSessionSignsOutWithoutARequest) {
     run(manager_->restore());
     EXPECT_EQ(published_, QList{AccountSession::signedOut()});

@@ -445,5 +445,39 @@ TEST_F(ProgramHotkeyCommandTest, AnInstanceOnTheX11KeyGrabRefusesTheCommand) {
     EXPECT_FALSE(log(first).contains(recordingStart));
 }
 
+// An instance too busy to answer (stopped here) while the compositor runs a
+// press: the launch says it failed and exits 1, and the instance, once it
+// reads the command, drops it instead of starting a take nobody holds the
+// key for. A press and release after it act as ever.
+TEST_F(ProgramHotkeyCommandTest, APressItsLaunchGaveUpOnIsNeverActedOnLater) {
+    if (!dantrel::test::runsOnPrivateDisplay()) {
+        return;
+    }
+    configure(false);
+    start(first);
+    ASSERT_TRUE(logGets(first, QStringLiteral("Global hotkey road: Compositor key binding")))
+        << log(first).toStdString();
+
+    const auto instance = static_cast<pid_t>(first.processId());
+    ASSERT_EQ(::kill(instance, SIGSTOP), 0);
+    const dantrel::test::CommandResult press = hotkey("press");
+    ASSERT_EQ(::kill(instance, SIGCONT), 0);
+    EXPECT_EQ(press.exitCode, 1);
+    EXPECT_TRUE(press.standardError.contains(QStringLiteral("did not answer within 5 seconds")))
+        << press.standardError.toStdString();
+    EXPECT_TRUE(logGets(first, QStringLiteral("Dropping the hotkey command press: it was read "
+                                              "after its launch gave up waiting")))
+        << log(first).toStdString();
+    // Its release, later, finds no press down and changes nothing.
+    EXPECT_EQ(hotkey("release").exitCode, 0);
+    EXPECT_FALSE(log(first).contains(recordingStart)) << log(first).toStdString();
+
+    EXPECT_EQ(hotkey("press").exitCode, 0);
+    EXPECT_TRUE(logGets(first, recordingStart)) << log(first).toStdString();
+    EXPECT_EQ(hotkey("release").exitCode, 0);
+    EXPECT_EQ(log(first).count(recordingStart), 1) << log(first).toStdString();
+    EXPECT_EQ(first.state(), QProcess::Running);
+}
+
 } // namespace
 } // namespace velmora

@@ -152,9 +152,14 @@ TEST_F(SingleInstanceServerTest, AHotkeyThatTakesCommandsAnswersTheLaunchBeforeA
     EXPECT_EQ(answeredBeforeTheAct, std::vector<bool>{true});
 }
 
+// A launch time on the monotonic clock, ago before now.
+std::chrono::nanoseconds launchedAgo(std::chrono::milliseconds ago) {
+    return std::chrono::steady_clock::now().time_since_epoch() - ago;
+}
+
 TEST_F(SingleInstanceServerTest, AHotkeyCommandsLaunchTimeReachesTheHotkey) {
     ASSERT_TRUE(server.listen());
-    const LaunchedHotkeyCommand timed{HotkeyCommand::press, std::chrono::nanoseconds(42)};
+    const LaunchedHotkeyCommand timed{HotkeyCommand::press, launchedAgo(0ms)};
     EXPECT_EQ(launchWithMessage(SingleInstanceMessage::encodeHotkeyCommand(timed)),
               SingleInstanceGuard::Delivery::acknowledged);
     EXPECT_EQ(launchWithMessage(SingleInstanceMessage::encodeHotkeyCommand(HotkeyCommand::release)),
@@ -162,7 +167,37 @@ TEST_F(SingleInstanceServerTest, AHotkeyCommandsLaunchTimeReachesTheHotkey) {
     EXPECT_EQ(hotkeyCommands,
               (std::vector<HotkeyCommand>{HotkeyCommand::press, HotkeyCommand::release}));
     EXPECT_EQ(hotkeyLaunchTimes, (std::vector<std::optional<std::chrono::nanoseconds>>{
-                                     std::chrono::nanoseconds(42), std::nullopt}));
+                                     timed.launchedAt, std::nullopt}));
+}
+
+// A busy instance reads a command late: its launch has said it failed and
+// exited, so acting on it now would press a key the user let go long ago.
+TEST_F(SingleInstanceServerTest, AHotkeyCommandReadAfterItsLaunchGaveUpIsDroppedAndRefused) {
+    ASSERT_TRUE(server.listen());
+    struct Case {
+        const char* name;
+        std::chrono::milliseconds launchedBefore;
+        bool actedOn;
+    };
+    const Case cases[] = {
+        {"well within its launch's wait", 1000ms, true},
+        {"past its launch's wait", SingleInstanceGuard::answerTimeout + 1000ms, false},
+        {"minutes late", 6min, false},
+        {"too close to the deadline for the answer to arrive",
+         SingleInstanceGuard::answerTimeout - SingleInstanceServer::answerMargin / 2, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        hotkeyCommands.clear();
+        const qsizetype warnedBefore = warnings().size();
+        const LaunchedHotkeyCommand command{HotkeyCommand::press, launchedAgo(c.launchedBefore)};
+        EXPECT_EQ(launchWithMessage(SingleInstanceMessage::encodeHotkeyCommand(command)),
+                  c.actedOn ? SingleInstanceGuard::Delivery::acknowledged
+                            : SingleInstanceGuard::Delivery::refused);
+        EXPECT_EQ(hotkeyCommands.size(), c.actedOn ? 1U : 0U);
+        EXPECT_EQ(warnings().size() - warnedBefore, c.actedOn ? 0 : 1)
+            << warnings().join(u'\n').toStdString();
+    }
 }
 
 TEST_F(SingleInstanceServerTest, HandsLinksOverInOrderAndAPlainLaunchReopens) {

@@ -1,5 +1,6 @@
 #include "Support/FakeNotificationService.h"
 #include "Support/FileDescriptorCapture.h"
+#include "Support/PrivateXServer.h"
 #include "Velmora/App/StartupFailureNotice.h"
 #include "Velmora/App/WindowPlatformChoice.h"
 
@@ -70,6 +71,20 @@ TEST(WindowPlatformChoiceTest, WindowsStayOnX11AndNeedAnXDisplay) {
          std::nullopt},
         {"no display at all", {}, false, "xcb", false, noX},
         {"an X display that does not answer", {{"DISPLAY", ":9"}}, false, "xcb", false, noX},
+        {"an X display that refuses the connection",
+         {{"DISPLAY", ":7"}},
+         false,
+         "xcb",
+         false,
+         QStringLiteral("Dantrel cannot open its windows: the X display :7 refused the "
+                        "connection.")},
+        {"a Wayland desktop whose Xwayland refuses the connection",
+         {{"DISPLAY", ":7"}, {"WAYLAND_DISPLAY", "wayland-1"}},
+         true,
+         "xcb",
+         true,
+         QStringLiteral("Dantrel cannot open its windows: the X display :7 refused the "
+                        "connection.")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -78,7 +93,14 @@ TEST(WindowPlatformChoiceTest, WindowsStayOnX11AndNeedAnXDisplay) {
                 const auto found = c.environment.find(name);
                 return found == c.environment.end() ? std::nullopt : std::optional(found->second);
             },
-            [](const QString& display) { return display == QStringLiteral(":0"); });
+            [](const QString& display) {
+                if (display == QStringLiteral(":0")) {
+                    return WindowPlatformChoice::XDisplayAnswer::answers;
+                }
+                return display == QStringLiteral(":7")
+                           ? WindowPlatformChoice::XDisplayAnswer::refuses
+                           : WindowPlatformChoice::XDisplayAnswer::none;
+            });
         EXPECT_EQ(choice.waylandSession, c.waylandSession);
         EXPECT_EQ(choice.platform, c.platform);
         EXPECT_EQ(choice.setsPlatform, c.setsPlatform);
@@ -117,6 +139,42 @@ TEST(WindowPlatformChoiceTest, TheProgramWithoutAnXDisplayExitsWithOneSentence) 
     // follow in the log.
     const QString written = QString::fromUtf8(program.readAllStandardError());
     EXPECT_EQ(written.section(u'\n', 0, 0), QStringLiteral("dantrel: ") + noXOnWayland)
+        << written.toStdString();
+}
+
+// An X server that holds a cookie the program's XAUTHORITY lacks refuses
+// it: the program says the display refused, not that there is none.
+TEST(WindowPlatformChoiceTest, TheProgramOnADisplayThatRefusesItSaysTheDisplayRefused) {
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    ::chmod(folder.path().toLocal8Bit().constData(), 0700);
+    const QString cookies = folder.filePath(QStringLiteral("server.xauth"));
+    QProcess xauth;
+    xauth.start(QStringLiteral("xauth"),
+                {QStringLiteral("-f"), cookies, QStringLiteral("add"), QStringLiteral(":0"),
+                 QStringLiteral("."), QStringLiteral("5d41402abc4b2a76b9719d911017c592")});
+    ASSERT_TRUE(xauth.waitForFinished(20'000));
+    ASSERT_EQ(xauth.exitCode(), 0) << xauth.readAllStandardError().toStdString();
+    const dantrel::test::PrivateXServer server({QStringLiteral("-auth"), cookies});
+    ASSERT_TRUE(server.isRunning());
+
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
+    environment.remove(QStringLiteral("XDG_SESSION_TYPE"));
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    environment.insert(QStringLiteral("DISPLAY"), server.displayName());
+    environment.insert(QStringLiteral("XAUTHORITY"), folder.filePath(QStringLiteral("none")));
+    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), folder.path());
+    QProcess program;
+    program.setProcessEnvironment(environment);
+    program.start(QStringLiteral(DANTREL_BUILD_DIR "/dantrel"), {});
+    ASSERT_TRUE(program.waitForFinished(20'000));
+    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(program.exitCode(), 1);
+    const QString written = QString::fromUtf8(program.readAllStandardError());
+    EXPECT_TRUE(written.contains(QStringLiteral("dantrel: Dantrel cannot open its windows: the "
+                                                "X display %1 refused the connection.")
+                                     .arg(server.displayName())))
         << written.toStdString();
 }
 

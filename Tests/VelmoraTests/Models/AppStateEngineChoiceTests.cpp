@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <functional>
 #include <thread>
 
@@ -275,6 +276,31 @@ TEST_F(AppStateEngineChoiceTest, AKeyChangedInTheProgramHandsTheChoiceOverAtOnce
     ASSERT_TRUE(dantrel::test::runEventLoopUntil(
         [&] { return state().selectedBackend() == Backend::whisperLocal; }));
     EXPECT_EQ(changes.count(), 2);
+}
+
+// A keyring that answers only after the launch (its first answer is on its
+// way while the state is made): the stored key is used once it answers.
+TEST_F(AppStateEngineChoiceTest, AKeyTheKeyringHoldsIsUsedOnceItAnswers) {
+    harness_.preferences.setTranscriptionEnginePreference(QStringLiteral("OpenAI"));
+    harness_.storeKey(CloudProvider::openAI);
+    const auto answers = std::make_shared<KeychainAnswers>();
+    const auto answering = std::make_shared<std::atomic<bool>>(false);
+    KeychainClient late = harness_.keychain;
+    late.copyMatching = [answering, read = harness_.keychain.copyMatching](
+                            const KeychainClient::Query& query, std::optional<QByteArray>& result) {
+        return answering->load() ? read(query, result) : KeychainClient::notAvailable;
+    };
+    late.answers = answers;
+    harness_.apiKeys.emplace(late, harness_.preferences);
+    harness_.makeState();
+    ASSERT_EQ(state().selectedBackend(), Backend::whisperLocal);
+
+    answering->store(true);
+    answers->setState(KeychainAnswers::State::answering);
+    ASSERT_TRUE(dantrel::test::runEventLoopUntil(
+        [&] { return state().selectedBackend() == Backend::cloudOpenAI; }));
+    EXPECT_TRUE(state().engineChoice().hasKeyForSelectedBackend());
+    EXPECT_EQ(stored(Keys::selectedBackend), toRawValue(Backend::cloudOpenAI));
 }
 
 // Following the model manager

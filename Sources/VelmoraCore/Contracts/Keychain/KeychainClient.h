@@ -1,18 +1,22 @@
 #pragma once
 
+#include "VelmoraCore/Contracts/Keychain/KeychainAnswers.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QtGlobal>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace velmora {
 
 // The three keychain operations the program's secret stores use, as a plain
 // value of functions so tests can stand in for the keychain; the composition
-// root hands in the desktop's (SecretServiceKeychain::client). Each answers
-// with a status: 0 for success, or one of the failure codes below.
+// root hands in the desktop's (SecretServiceKeychain::client, through an
+// AnsweringKeychain, which gives up on a keyring that does not answer). Each
+// answers with a status: 0 for success, or one of the failure codes below.
 //
 // An item is found by its service and account; an empty account means an
 // item stored without one. Every function may be called from any thread.
@@ -42,6 +46,9 @@ struct KeychainClient {
     std::function<Status(const Query& query, const QByteArray& secret)> add;
     // Removes the matching item; itemNotFound when there was none.
     std::function<Status(const Query& query)> deleteItem;
+    // Whether the keychain answers; none for one that always does (the
+    // tests' stand-ins).
+    std::shared_ptr<const KeychainAnswers> answers;
 };
 
 } // namespace velmora

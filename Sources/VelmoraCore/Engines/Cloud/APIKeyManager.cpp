@@ -59,7 +59,20 @@ APIKeyManager::APIKeyManager(KeychainClient keychain, AppPreferences preferences
                              ProviderEndpoints endpoints)
     : keychain_(std::move(keychain))
     , preferences_(std::move(preferences))
-    , endpoints_(std::move(endpoints)) {}
+    , endpoints_(std::move(endpoints)) {
+    if (keychain_.answers) {
+        // A keyring that answers again holds the keys that read as none
+        // meanwhile; one that stops answering loses them for now.
+        connect(keychain_.answers.get(), &KeychainAnswers::stateChanged, this, [this] {
+            Q_EMIT keyringAnswersChanged();
+            Q_EMIT transcriptionKeysChanged();
+        });
+    }
+}
+
+bool APIKeyManager::keyringNotAnswering() const {
+    return keychain_.answers && keychain_.answers->state() == KeychainAnswers::State::notAnswering;
+}
 
 bool APIKeyManager::hasAPIKey(CloudProvider provider) const {
     return getAPIKey(provider).has_value();

@@ -26,7 +26,8 @@ class TranscriptionEngine;
 // copied to its current service when it is read (when that service holds no
 // item at all), and the older item removed once the copy succeeded.
 //
-// Nothing is cached: every call goes to the keychain. Keychain failures never
+// Nothing is cached: every call goes to the keychain (a keyring known not to
+// answer fails every call at once, see KeychainAnswers). Keychain failures never
 // throw: reads give nothing, failed deletes are logged, a failed write returns
 // false and leaves the key that was stored before. Logs name services,
 // providers and statuses, never a key. Usable from any thread; a change of a
@@ -44,6 +45,10 @@ public:
 
     APIKeyManager(const APIKeyManager&) = delete;
     APIKeyManager& operator=(const APIKeyManager&) = delete;
+
+    // Whether the keyring is known not to answer: every key reads as none
+    // and none can be stored until it answers again. Main thread.
+    bool keyringNotAnswering() const;
 
     bool hasAPIKey(CloudProvider provider) const;
     std::optional<QString> getAPIKey(CloudProvider provider) const;
@@ -74,6 +79,9 @@ Q_SIGNALS:
     // A transcription provider's key was stored or removed (setAPIKey,
     // deleteAPIKey): which engines can run may have changed.
     void transcriptionKeysChanged() const;
+    // The keyring started or stopped answering: every key may read
+    // otherwise now (transcriptionKeysChanged follows). On the main thread.
+    void keyringAnswersChanged() const;
 
 private:
     // The trimmed key stored under service; nothing when there is none, it is

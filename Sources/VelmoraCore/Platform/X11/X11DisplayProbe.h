@@ -22,9 +22,15 @@ public:
     X11DisplayProbe& operator=(const X11DisplayProbe&) = delete;
 
     bool answers() const;
+    // Whether an X server listens at the display's local socket although
+    // the connection failed: the server refused it (most often an
+    // authorisation it did not accept, a wrong XAUTHORITY). False for a
+    // display that answers, or one on another host.
+    bool refused() const { return refused_; }
 
 private:
     std::unique_ptr<X11Display> display_;
+    bool refused_ = false;
 };
 
 } // namespace velmora

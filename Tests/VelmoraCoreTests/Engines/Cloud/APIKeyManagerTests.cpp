@@ -459,3 +459,46 @@ TEST_F(APIKeyManagerKeyringTest, KeyIsNeverWrittenToTheProgramsFiles) {
 
 } // namespace
 } // namespace velmora
+
+namespace velmora {
+namespace {
+
+// A keyring that stops answering, then answers again: each change is told,
+// and the transcription keys may read otherwise, so whoever chose an engine
+// by them chooses again.
+TEST(APIKeyManagerAnswersTest, AKeyringThatStopsOrStartsAnsweringIsTold) {
+    QTemporaryDir folder;
+    const AppPreferences preferences{
+        std::make_shared<UserDefaultsStore>(folder.filePath(QStringLiteral("defaults.json")))};
+    const test::FakeKeychain keychain;
+    KeychainClient client = keychain.client();
+    const auto answers = std::make_shared<KeychainAnswers>();
+    client.answers = answers;
+    const APIKeyManager manager(client, preferences);
+    int answerChanges = 0;
+    int keyChanges = 0;
+    QObject::connect(&manager, &APIKeyManager::keyringAnswersChanged,
+                     [&answerChanges] { ++answerChanges; });
+    QObject::connect(&manager, &APIKeyManager::transcriptionKeysChanged,
+                     [&keyChanges] { ++keyChanges; });
+    EXPECT_FALSE(manager.keyringNotAnswering());
+
+    answers->setState(KeychainAnswers::State::notAnswering);
+    EXPECT_TRUE(manager.keyringNotAnswering());
+    EXPECT_EQ(answerChanges, 1);
+    EXPECT_EQ(keyChanges, 1);
+
+    answers->setState(KeychainAnswers::State::notAnswering);
+    EXPECT_EQ(answerChanges, 1);
+    answers->setState(KeychainAnswers::State::answering);
+    EXPECT_FALSE(manager.keyringNotAnswering());
+    EXPECT_EQ(answerChanges, 2);
+    EXPECT_EQ(keyChanges, 2);
+
+    // A keychain without answers always answers.
+    const APIKeyManager plain(keychain.client(), preferences);
+    EXPECT_FALSE(plain.keyringNotAnswering());
+}
+
+} // namespace
+} // namespace velmora

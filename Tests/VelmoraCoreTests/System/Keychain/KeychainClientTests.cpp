@@ -10,7 +10,7 @@
 namespace velmora {
 namespace {
 
-using Status = KeychainClient::Status;
+using KeychainStatus = KeychainClient::Status;
 
 class KeychainClientTest : public testing::Test {
 protected:
@@ -21,9 +21,9 @@ protected:
 
     void TearDown() override { SecretServiceKeychain::remove(query_.service, query_.account); }
 
-    std::pair<Status, std::optional<QByteArray>> read() const {
+    std::pair<KeychainStatus, std::optional<QByteArray>> read() const {
         std::optional<QByteArray> result;
-        const Status status = client_.copyMatching(query_, result);
+        const KeychainStatus status = client_.copyMatching(query_, result);
         return {status, result};
     }
 };

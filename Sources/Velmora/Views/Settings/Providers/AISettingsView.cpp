@@ -75,6 +75,7 @@ AISettingsView::AISettingsView(Services services, QWidget* parent)
     refreshDefaultProvider();
     refreshTesting();
     refreshMarks();
+    refreshKeyringNotice();
     connectSignals();
 }
 
@@ -227,6 +228,13 @@ QWidget* AISettingsView::buildCloudDictationSections() {
 }
 
 void AISettingsView::connectSignals() {
+    connect(&keys_, &APIKeyManager::keyringAnswersChanged, this, [this] {
+        refreshKeyringNotice();
+        // What a keyring that answers again holds replaces the empty fields.
+        if (!keys_.keyringNotAnswering() && isVisible()) {
+            loadKeysFromKeychain();
+        }
+    });
     for (const auto& [provider, section] : aiSections_) {
         connect(&section->keyField(), &ProviderKeyField::edited, this,
                 [this, provider](const QString& text) { aiKeyEdited(provider, text); });
@@ -293,6 +301,16 @@ void AISettingsView::refreshConsents() {
     }
     for (const auto& [provider, section] : cloudSections_) {
         section->consentToggle().refresh();
+    }
+}
+
+void AISettingsView::refreshKeyringNotice() {
+    const bool notAnswering = keys_.keyringNotAnswering();
+    for (const auto& [provider, section] : aiSections_) {
+        section->keyField().setKeyringNotAnswering(notAnswering);
+    }
+    for (const auto& [provider, section] : cloudSections_) {
+        section->keyField().setKeyringNotAnswering(notAnswering);
     }
 }
 
@@ -411,7 +429,12 @@ void AISettingsView::loadKeysFromKeychain() {
     aiEditedDuringLoad_.clear();
     cloudEditedDuringLoad_.clear();
     keyStore_->load([this](const ProviderKeyStore::LoadedKeys& loaded) {
-        applyLoadedKeys(loaded.ai, loaded.cloud);
+        // A keyring that did not answer read every key as none, which the
+        // fields must not take for the stored keys (an emptied field would
+        // be stored, deleting the key).
+        if (!keys_.keyringNotAnswering()) {
+            applyLoadedKeys(loaded.ai, loaded.cloud);
+        }
     });
 }
 

@@ -101,6 +101,8 @@ private:
     void refreshDefaultProvider();
     void refreshConsents();
     void refreshMarks();
+    // Each key field says whether the keyring answers.
+    void refreshKeyringNotice();
     void refreshTesting();
 
     void aiKeyEdited(AIProvider provider, const QString& text);

@@ -75,6 +75,13 @@ ProviderKeyField::ProviderKeyField(const QString& placeholder, const QString& ac
     refusedLine_->hide();
     column->addWidget(refusedLine_);
 
+    keyringNotAnsweringLine_ = new VLLabel(
+        keyringNotAnsweringText, VLFont::font(VLTypeSize::caption), VLColor::warning(), this);
+    keyringNotAnsweringLine_->setObjectName(QStringLiteral("keyringNotAnsweringText"));
+    keyringNotAnsweringLine_->setWordWrap(true);
+    keyringNotAnsweringLine_->hide();
+    column->addWidget(keyringNotAnsweringLine_);
+
     connect(field_, &QLineEdit::textEdited, this, &ProviderKeyField::edited);
 }
 
@@ -106,6 +113,14 @@ void ProviderKeyField::setRefused(bool refused) {
 
 bool ProviderKeyField::refused() const {
     return !refusedLine_->isHidden();
+}
+
+void ProviderKeyField::setKeyringNotAnswering(bool notAnswering) {
+    keyringNotAnsweringLine_->setVisible(notAnswering);
+}
+
+bool ProviderKeyField::keyringNotAnswering() const {
+    return !keyringNotAnsweringLine_->isHidden();
 }
 
 } // namespace velmora

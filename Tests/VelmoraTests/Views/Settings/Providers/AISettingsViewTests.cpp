@@ -371,6 +371,54 @@ TEST_F(AISettingsViewTest, AKeyringThatHangsOrFailsLeavesTheWindowWorking) {
     EXPECT_TRUE(aiField(AIProvider::gemini).refused());
 }
 
+// A keyring known not to answer: every field says so, and what its failed
+// reads give is not taken for the stored keys (an emptied field would be
+// stored, deleting the key). Once it answers again, the notice goes and the
+// keys load.
+TEST_F(AISettingsViewTest, AKeyringThatDoesNotAnswerIsSaidInEveryFieldAndEmptiesNone) {
+    keychain_.state().items = {{"com.dantrel.ai.apikey.groq (llm)", "gsk-stored"}};
+    KeychainClient client = keychain_.client();
+    const auto answers = std::make_shared<KeychainAnswers>();
+    answers->setState(KeychainAnswers::State::answering);
+    client.answers = answers;
+    useKeychain(client);
+    showPage();
+    ASSERT_EQ(aiField(AIProvider::groq).text(), "gsk-stored");
+    EXPECT_FALSE(aiField(AIProvider::groq).keyringNotAnswering());
+
+    answers->setState(KeychainAnswers::State::notAnswering);
+    for (const AIProvider provider : {AIProvider::groq, AIProvider::openAI}) {
+        EXPECT_TRUE(aiField(provider).keyringNotAnswering()) << toRawValue(provider).toStdString();
+    }
+    EXPECT_TRUE(cloudField(CloudProvider::deepgram).keyringNotAnswering());
+    const auto* notice = child<VLLabel>(aiField(AIProvider::groq), "keyringNotAnsweringText");
+    ASSERT_NE(notice, nullptr);
+    EXPECT_EQ(
+        notice->text(),
+        QStringLiteral("The keyring does not answer, so Dantrel can't read or store this key."));
+
+    // Shown again meanwhile: the reads fail, the fields keep their keys.
+    keychain_.state().scriptedReads.insert(QStringLiteral("com.dantrel.ai.apikey.groq (llm)"),
+                                           {KeychainClient::notAvailable});
+    page_->hide();
+    keychain_.state().requests.clear();
+    page_->show();
+    ASSERT_TRUE(keychainIdle());
+    EXPECT_EQ(aiField(AIProvider::groq).text(), "gsk-stored");
+    for (const auto& [kind, query] : keychain_.state().requests) {
+        EXPECT_EQ(kind, QStringLiteral("read")) << query.service.toStdString();
+    }
+
+    keychain_.state().scriptedReads.clear();
+    keychain_.state().items.insert(QStringLiteral("com.dantrel.ai.apikey.openai"),
+                                   "sk-stored-meanwhile");
+    answers->setState(KeychainAnswers::State::answering);
+    EXPECT_FALSE(aiField(AIProvider::groq).keyringNotAnswering());
+    ASSERT_TRUE(dantrel::test::runEventLoopUntil(
+        [&] { return aiField(AIProvider::openAI).text() == "sk-stored-meanwhile"; }, patience));
+    EXPECT_EQ(aiField(AIProvider::groq).text(), "gsk-stored");
+}
+
 TEST_F(AISettingsViewTest, ConsentsAreKeptPerProviderAndContentTypeAndFollowChanges) {
     showPage();
     SToggle& openAIText = page_->aiSection(AIProvider::openAI)->consentToggle();
