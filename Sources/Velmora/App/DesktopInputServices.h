@@ -28,8 +28,9 @@ class WaylandConnection;
 // keystrokes. On a Wayland session the program's windows stay on Xwayland,
 // and beside them a private compositor connection carries the clipboard
 // (data-control, where the compositor has it), the paste chord (a virtual
-// keyboard on wlroots compositors) and the focused application's name (the
-// toplevel list); where the compositor offers no virtual keyboard (GNOME,
+// keyboard on wlroots compositors, on the seat from the start, its keys
+// checked against the toplevel list's active window) and the focused
+// application's name (the toplevel list); where the compositor offers no virtual keyboard (GNOME,
 // KDE) the RemoteDesktop portal carries the chord. XTest keystrokes stay
 // first whenever an X11 window has the focus. When the compositor drops the
 // connection, it is made again at once, reading what the compositor offers
@@ -92,7 +93,7 @@ private:
     std::vector<std::shared_ptr<KeystrokeRoad>> roads_;
     std::shared_ptr<KeystrokeRoadChooser> chooser_;
     std::shared_ptr<Pasteboard> pasteboard_;
-    std::unique_ptr<WaylandActiveToplevelReader> toplevels_;
+    std::shared_ptr<WaylandActiveToplevelReader> toplevels_;
     std::unique_ptr<AtSpiActiveApplicationWorker> accessibleApplications_;
     std::function<void()> compositorGone_;
 };
