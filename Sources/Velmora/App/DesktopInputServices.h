@@ -22,6 +22,7 @@ class RemoteDesktopPortalRoad;
 class TargetWindows;
 class WaylandActiveToplevelReader;
 class WaylandConnection;
+class WaylandVirtualKeyboardRoad;
 
 // How text reaches the other applications of this desktop, built once by the
 // composition root. On an X11 session: the X11 clipboard and XTest
@@ -88,6 +89,7 @@ private:
     const bool waylandSession_;
     const std::shared_ptr<TargetWindows> targetWindows_;
     std::shared_ptr<WaylandConnection> wayland_;
+    std::shared_ptr<WaylandVirtualKeyboardRoad> virtualKeyboard_;
     std::unique_ptr<DesktopPortalFrontend> portal_;
     std::shared_ptr<RemoteDesktopPortalRoad> portalRoad_;
     std::vector<std::shared_ptr<KeystrokeRoad>> roads_;

@@ -25,10 +25,7 @@ WaylandVirtualKeyboardRoad::WaylandVirtualKeyboardRoad(
     , log_(log)
     , keymap_(std::move(keymap))
     , focus_(std::move(focus)) {
-    // A keymap with none of the keystrokes' keys never joins the seat.
-    if (isOffered() && !keymap_.keystrokes.empty()) {
-        currentKeyboard();
-    }
+    joinSeat();
 }
 
 WaylandVirtualKeyboardRoad::~WaylandVirtualKeyboardRoad() = default;
@@ -84,6 +81,13 @@ void WaylandVirtualKeyboardRoad::send(SyntheticKeystroke keystroke, Completion d
         }
         sendKeys(waiting);
     });
+}
+
+void WaylandVirtualKeyboardRoad::joinSeat() {
+    // A keymap with none of the keystrokes' keys never joins the seat.
+    if (isOffered() && !keymap_.keystrokes.empty()) {
+        currentKeyboard();
+    }
 }
 
 WaylandVirtualKeyboard* WaylandVirtualKeyboardRoad::currentKeyboard() {

@@ -23,7 +23,8 @@ class WaylandVirtualKeyboard;
 // the keyboard focus, which XTest through Xwayland does not.
 //
 // The keyboard joins the seat, with the keymap given, when the road is made
-// (and at the first send on each later connection), and is kept: sway takes
+// and when joinSeat() is called on a later connection (else at its first
+// send), and is kept: sway takes
 // the keyboard focus from the focused window and gives it back when a
 // keyboard joins its seat, and keys that come with a new keyboard's keymap
 // meet the window in the middle of that. No key goes out before the
@@ -55,6 +56,11 @@ public:
     // A connection with a seat and the virtual-keyboard protocol.
     bool isOffered() const override;
     void send(SyntheticKeystroke keystroke, Completion done) override;
+    // Adds the keyboard to the seat of the connection as it is now, unless
+    // it is there already or the road is not offered: called once a new
+    // connection is up, so that the focused window is re-entered then, not
+    // at a paste.
+    void joinSeat();
 
 private:
     struct PendingSend;
