@@ -11,6 +11,10 @@
 #include "Support/Wayland/WaylandTestTarget.h"
 #include "Support/X11WindowProbe.h"
 
+#include <QDir>
+#include <QFileInfo>
+#include <QSet>
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -24,6 +28,8 @@ using namespace std::chrono_literals;
 
 const QString pillTitle = QStringLiteral("Recording display");
 const QString targetAppId = QStringLiteral("org.dantrel.WaylandTestTarget");
+// The evdev code of the paste chord's V key.
+constexpr quint32 pasteChordVKey = 47;
 
 // The first window sway manages that matches.
 template <typename Matches>
@@ -79,6 +85,29 @@ std::optional<SwayView> waitForPillView(const HeadlessSway& sway) {
     return pill;
 }
 
+// Runs the event loop until a take the instance records, one not in
+// earlier, holds a quarter of a second of audio (at any rate up to 48 kHz of
+// 32-bit samples); its name, empty when none did.
+QString waitForTakeWithAudio(const QSet<QString>& earlier) {
+    constexpr qint64 enoughBytes = 44 + 48'000;
+    QString found;
+    runEventLoopUntil(
+        [&] {
+            const QFileInfoList takes =
+                QDir(QDir::tempPath())
+                    .entryInfoList({QStringLiteral("velmora_*.wav")}, QDir::Files);
+            for (const QFileInfo& take : takes) {
+                if (!earlier.contains(take.fileName()) && take.size() >= enoughBytes) {
+                    found = take.fileName();
+                    return true;
+                }
+            }
+            return false;
+        },
+        20s);
+    return found;
+}
+
 TEST(CompositorHotkeyEndToEndTest, HoldingTheBoundChordDictatesIntoTheFocusedNativeWindow) {
     if (!HeadlessSway::isInstalled()) {
         GTEST_SKIP() << "sway is not installed (scripts/setup.sh installs it)";
@@ -121,6 +150,51 @@ TEST(CompositorHotkeyEndToEndTest, HoldingTheBoundChordDictatesIntoTheFocusedNat
     EXPECT_EQ(target.keys(), QStringList{QStringLiteral("Ctrl+V")});
     EXPECT_EQ(session.log().count(SwayHotkeySession::recordingStartedLine), 1);
     EXPECT_FALSE(session.log().contains(QStringLiteral("Refusing the hotkey command")));
+}
+
+// The user's seat: a keyboard of a desktop's keymap, the program launched
+// afresh. Its first dictation lands as its second does, and neither makes
+// the compositor take the keyboard focus from the window (a keyboard joining
+// the seat at the paste would: sway re-enters the focused window then).
+TEST(CompositorHotkeyEndToEndTest, TheFirstDictationAfterALaunchLandsAsTheSecondDoes) {
+    if (!HeadlessSway::isInstalled()) {
+        GTEST_SKIP() << "sway is not installed (scripts/setup.sh installs it)";
+    }
+    const SwayHotkeySession session;
+    if (session.bindingsCannotReachTheInstance()) {
+        GTEST_SKIP() << session.failure().toStdString();
+    }
+    ASSERT_TRUE(session.isRunning()) << session.failure().toStdString();
+    WaylandTestTarget target(session.sway(), targetAppId, /*actsAsTerminal=*/false,
+                             WaylandTestTarget::protocolTrace());
+    ASSERT_TRUE(target.waitUntilFocused()) << target.errors().toStdString();
+    UserChordKeyboard keyboard(session.sway());
+    ASSERT_TRUE(keyboard.isOpen());
+    // The user's keyboard joined the seat after the window mapped.
+    ASSERT_TRUE(target.waitForKeyboardLeaves(1)) << target.errors().toStdString();
+    const qsizetype leavesBefore = target.keyboardLeaves();
+
+    QSet<QString> takes;
+    for (qsizetype dictation = 1; dictation <= 2; ++dictation) {
+        SCOPED_TRACE(dictation == 1 ? "the first dictation" : "the second dictation");
+        // Held past the hold threshold: push-to-talk records until the
+        // release.
+        ASSERT_TRUE(keyboard.pressAltSpace());
+        ASSERT_TRUE(session.waitForLog(SwayHotkeySession::recordingStartedLine, dictation))
+            << session.log().toStdString();
+        const QString take = waitForTakeWithAudio(takes);
+        ASSERT_FALSE(take.isEmpty()) << session.log().toStdString();
+        takes.insert(take);
+        ASSERT_TRUE(keyboard.releaseAltSpace());
+
+        ASSERT_TRUE(target.waitForPastes(dictation, 30s)) << session.log().toStdString();
+        EXPECT_EQ(target.pastes().last(), QStringLiteral("Hello."));
+        EXPECT_EQ(target.keys(), QStringList(dictation, QStringLiteral("Ctrl+V")));
+        // Everything the window was told up to the paste's keys.
+        ASSERT_TRUE(target.waitForTracedPresses(pasteChordVKey, dictation));
+        EXPECT_EQ(target.keyboardLeaves(), leavesBefore)
+            << "the window lost the keyboard focus around the paste";
+    }
 }
 
 } // namespace

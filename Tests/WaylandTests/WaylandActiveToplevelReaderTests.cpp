@@ -6,7 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <memory>
+#include <optional>
 
 namespace dantrel::test {
 
@@ -42,6 +44,38 @@ TEST_F(WaylandActiveToplevelReaderTest, NamesTheAppOfTheFocusedWindow) {
     }));
 }
 
+TEST_F(WaylandActiveToplevelReaderTest, CountsTheActivationChangesOfTheWindowsItKnows) {
+    const std::shared_ptr<WaylandConnection> connection = connectToSway();
+    const WaylandActiveToplevelReader reader(connection, waylandTestLog());
+    WaylandTestTarget editor(sway(), QStringLiteral("org.dantrel.WaylandTestTarget"));
+    ASSERT_TRUE(editor.waitUntilFocused()) << editor.errors().toStdString();
+    ASSERT_TRUE(runEventLoopUntil([&reader] {
+        return reader.activeAppId() == QStringLiteral("org.dantrel.WaylandTestTarget");
+    }));
+
+    // Nothing moves: the count stands, round trip after round trip.
+    const std::optional<quint64> settled = reader.activationChanges();
+    ASSERT_TRUE(settled);
+    ASSERT_TRUE(connection->roundtrip(std::chrono::seconds(5)));
+    ASSERT_TRUE(connection->roundtrip(std::chrono::seconds(5)));
+    EXPECT_EQ(reader.activationChanges(), settled);
+
+    std::optional<quint64> whileTheTerminalIsActive;
+    {
+        WaylandTestTarget terminal(sway(), QStringLiteral("foot"), /*actsAsTerminal=*/true);
+        ASSERT_TRUE(terminal.waitUntilFocused()) << terminal.errors().toStdString();
+        ASSERT_TRUE(runEventLoopUntil(
+            [&reader] { return reader.activeAppId() == QStringLiteral("foot"); }));
+        whileTheTerminalIsActive = reader.activationChanges();
+        EXPECT_GT(whileTheTerminalIsActive, settled) << "the editor's deactivation went uncounted";
+    }
+    // The active window closed and the editor is active again.
+    EXPECT_TRUE(runEventLoopUntil([&reader] {
+        return reader.activeAppId() == QStringLiteral("org.dantrel.WaylandTestTarget");
+    }));
+    EXPECT_GT(reader.activationChanges(), whileTheTerminalIsActive);
+}
+
 TEST_F(WaylandActiveToplevelReaderTest, WithoutAToplevelListTheAppIsUnknown) {
     const BareWaylandCompositor compositor;
     ASSERT_TRUE(compositor.isRunning());
@@ -52,6 +86,7 @@ TEST_F(WaylandActiveToplevelReaderTest, WithoutAToplevelListTheAppIsUnknown) {
     EXPECT_FALSE(reader.isOffered());
     EXPECT_EQ(reader.activeAppId(), std::nullopt);
     EXPECT_EQ(reader.activeWindow(), std::nullopt);
+    EXPECT_EQ(reader.activationChanges(), std::nullopt);
 }
 
 TEST_F(WaylandActiveToplevelReaderTest, NoActiveWindowIsUnknown) {

@@ -2,7 +2,9 @@
 #include "Support/EventLoopWait.h"
 #include "Support/ManualClock.h"
 #include "Support/Wayland/BareWaylandCompositor.h"
+#include "Support/Wayland/UserChordKeyboard.h"
 #include "Support/Wayland/WaylandTestTarget.h"
+#include "VelmoraCore/Platform/Wayland/WaylandActiveToplevelReader.h"
 #include "VelmoraCore/Platform/Wayland/WaylandDataControlPasteboard.h"
 #include "VelmoraCore/Platform/Wayland/WaylandVirtualKeyboardRoad.h"
 
@@ -15,11 +17,15 @@ namespace WaylandVirtualKeyboardRoadTests {
 
 using velmora::KeystrokeRoad;
 using velmora::SyntheticKeystroke;
+using velmora::WaylandActiveToplevelReader;
 using velmora::WaylandConnection;
 using velmora::WaylandDataControlPasteboard;
 using velmora::WaylandKeymap;
 using velmora::WaylandVirtualKeyboardRoad;
 using Outcome = KeystrokeRoad::Outcome;
+
+// The evdev code of the paste chord's V key.
+constexpr quint32 roadTestVKey = 47;
 
 // What send() reported, and how many times.
 struct Completions {
@@ -90,6 +96,74 @@ TEST_F(WaylandVirtualKeyboardRoadTest, PastesEachTextByteForByteIntoTheFocusedNa
         EXPECT_EQ(target.pastes().last().toUtf8(), testCase.text.toUtf8());
     }
     EXPECT_EQ(target.keys(), QStringList(std::size(cases), QStringLiteral("Ctrl+V")));
+}
+
+// sway takes the keyboard focus from the focused window and gives it back
+// when a keyboard joins its seat; keys sent with the new keyboard's keymap
+// meet the window in the middle of that. The road's keyboard joins when the
+// road is made, so a paste moves no focus.
+TEST_F(WaylandVirtualKeyboardRoadTest, TheKeyboardJoinsTheSeatWithTheRoadNotWithTheFirstKeystroke) {
+    WaylandTestTarget target(sway(), QStringLiteral("org.dantrel.WaylandTestTarget"),
+                             /*actsAsTerminal=*/false, WaylandTestTarget::protocolTrace());
+    ASSERT_TRUE(target.waitUntilFocused()) << target.errors().toStdString();
+    const qsizetype keyboardsBefore = sway().keyboardCount();
+    const std::shared_ptr<WaylandConnection> connection = connectToSway();
+    ManualClock clock;
+    WaylandDataControlPasteboard pasteboard(connection, waylandTestLog());
+    WaylandVirtualKeyboardRoad road(connection, clock, waylandTestLog());
+
+    EXPECT_TRUE(runEventLoopUntil([&] { return sway().keyboardCount() == keyboardsBefore + 1; },
+                                  std::chrono::seconds(5)))
+        << "the road added no keyboard to the seat";
+    ASSERT_TRUE(target.waitForKeyboardLeaves(1)) << target.errors().toStdString();
+    const QString text = QStringLiteral("The first paste after the road was made");
+    pasteboard.setString(text);
+    EXPECT_EQ(sendAndWait(road, SyntheticKeystroke::controlV), QList{Outcome::sent});
+    ASSERT_TRUE(target.waitForPastes(1)) << target.errors().toStdString();
+    EXPECT_EQ(target.pastes().last(), text);
+    ASSERT_TRUE(target.waitForTracedPresses(roadTestVKey, 1));
+    EXPECT_EQ(target.keyboardLeaves(), 1) << "the paste took the keyboard focus from the window";
+}
+
+// The user's own chord moves the focus to the window on the left just
+// before the compositor takes the road's keys (it reads the user's keyboard
+// first: its keys were written first while the compositor stood still). The
+// road cannot know where its keys went.
+TEST_F(WaylandVirtualKeyboardRoadTest, AKeystrokeWhoseWindowLostTheFocusMeanwhileIsUnconfirmed) {
+    HeadlessSway::Additions additions;
+    additions.configuration = {QStringLiteral("bindsym Mod1+space focus left")};
+    HeadlessSway ownSway(additions);
+    ASSERT_TRUE(ownSway.isRunning()) << ownSway.failure().toStdString();
+    WaylandTestTarget left(ownSway, QStringLiteral("org.dantrel.LeftWindow"));
+    ASSERT_TRUE(left.waitUntilFocused()) << left.errors().toStdString();
+    WaylandTestTarget right(ownSway, QStringLiteral("org.dantrel.RightWindow"));
+    ASSERT_TRUE(right.waitUntilFocused()) << right.errors().toStdString();
+    const auto connection =
+        std::make_shared<WaylandConnection>(waylandTestLog(), ownSway.socketPath());
+    ManualClock clock;
+    WaylandDataControlPasteboard pasteboard(connection, waylandTestLog());
+    const auto toplevels =
+        std::make_shared<WaylandActiveToplevelReader>(connection, waylandTestLog());
+    WaylandVirtualKeyboardRoad road(connection, clock, waylandTestLog(), WaylandKeymap::pasteKeys(),
+                                    toplevels);
+    UserChordKeyboard user(ownSway);
+    ASSERT_TRUE(user.isOpen());
+    pasteboard.setString(QStringLiteral("meant for the window on the right"));
+    // While the focus stays, the keystroke counts as sent.
+    ASSERT_EQ(sendAndWait(road, SyntheticKeystroke::controlV), QList{Outcome::sent});
+    ASSERT_TRUE(right.waitForPastes(1)) << right.errors().toStdString();
+
+    ownSway.pause();
+    ASSERT_TRUE(user.tapAltSpaceWithoutWaiting());
+    auto completions = std::make_shared<Completions>();
+    road.send(SyntheticKeystroke::controlV,
+              [completions](Outcome outcome) { completions->outcomes.append(outcome); });
+    ownSway.resume();
+    ASSERT_TRUE(runEventLoopUntil([&completions] { return !completions->outcomes.isEmpty(); },
+                                  std::chrono::seconds(5)));
+    EXPECT_EQ(completions->outcomes, QList{Outcome::unconfirmed});
+    EXPECT_TRUE(left.waitUntilFocused());
+    EXPECT_EQ(right.pastes().size(), 1);
 }
 
 TEST_F(WaylandVirtualKeyboardRoadTest, EachKeystrokeArrivesAsItsChord) {

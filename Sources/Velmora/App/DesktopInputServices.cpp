@@ -64,8 +64,10 @@ DesktopInputServices::DesktopInputServices(Environment environment)
         QObject::connect(
             wayland_.get(), &WaylandConnection::disconnected, wayland_.get(),
             [this] { reconnectOrGiveUp(); }, Qt::QueuedConnection);
-        roads_.push_back(
-            std::make_shared<WaylandVirtualKeyboardRoad>(wayland_, clock, waylandLog()));
+        toplevels_ = std::make_shared<WaylandActiveToplevelReader>(wayland_, waylandLog());
+        virtualKeyboard_ = std::make_shared<WaylandVirtualKeyboardRoad>(
+            wayland_, clock, waylandLog(), WaylandKeymap::pasteKeys(), toplevels_);
+        roads_.push_back(virtualKeyboard_);
         portal_ = std::make_unique<DesktopPortalFrontend>(QDBusConnection::sessionBus(),
                                                           AppBranding::desktopApplicationId);
         portalRoad_ = std::make_shared<RemoteDesktopPortalRoad>(
@@ -79,7 +81,6 @@ DesktopInputServices::DesktopInputServices(Environment environment)
             qCInfo(desktopInputLog)
                 << "The compositor offers no data-control clipboard; the X11 clipboard is used";
         }
-        toplevels_ = std::make_unique<WaylandActiveToplevelReader>(wayland_, waylandLog());
         accessibleApplications_ =
             std::make_unique<AtSpiActiveApplicationWorker>(QDBusConnection::sessionBus());
     }
@@ -123,7 +124,11 @@ void DesktopInputServices::whenCompositorGone(std::function<void()> gone) {
 }
 
 void DesktopInputServices::reconnectOrGiveUp() {
-    if (wayland_->reconnect() || !wayland_->foundNoCompositor() || !compositorGone_) {
+    if (wayland_->reconnect()) {
+        virtualKeyboard_->joinSeat();
+        return;
+    }
+    if (!wayland_->foundNoCompositor() || !compositorGone_) {
         return;
     }
     qCWarning(desktopInputLog) << "The Wayland compositor is gone";

@@ -22,14 +22,16 @@ class RemoteDesktopPortalRoad;
 class TargetWindows;
 class WaylandActiveToplevelReader;
 class WaylandConnection;
+class WaylandVirtualKeyboardRoad;
 
 // How text reaches the other applications of this desktop, built once by the
 // composition root. On an X11 session: the X11 clipboard and XTest
 // keystrokes. On a Wayland session the program's windows stay on Xwayland,
 // and beside them a private compositor connection carries the clipboard
 // (data-control, where the compositor has it), the paste chord (a virtual
-// keyboard on wlroots compositors) and the focused application's name (the
-// toplevel list); where the compositor offers no virtual keyboard (GNOME,
+// keyboard on wlroots compositors, on the seat from the start, its keys
+// checked against the toplevel list's active window) and the focused
+// application's name (the toplevel list); where the compositor offers no virtual keyboard (GNOME,
 // KDE) the RemoteDesktop portal carries the chord. XTest keystrokes stay
 // first whenever an X11 window has the focus. When the compositor drops the
 // connection, it is made again at once, reading what the compositor offers
@@ -87,12 +89,13 @@ private:
     const bool waylandSession_;
     const std::shared_ptr<TargetWindows> targetWindows_;
     std::shared_ptr<WaylandConnection> wayland_;
+    std::shared_ptr<WaylandVirtualKeyboardRoad> virtualKeyboard_;
     std::unique_ptr<DesktopPortalFrontend> portal_;
     std::shared_ptr<RemoteDesktopPortalRoad> portalRoad_;
     std::vector<std::shared_ptr<KeystrokeRoad>> roads_;
     std::shared_ptr<KeystrokeRoadChooser> chooser_;
     std::shared_ptr<Pasteboard> pasteboard_;
-    std::unique_ptr<WaylandActiveToplevelReader> toplevels_;
+    std::shared_ptr<WaylandActiveToplevelReader> toplevels_;
     std::unique_ptr<AtSpiActiveApplicationWorker> accessibleApplications_;
     std::function<void()> compositorGone_;
 };

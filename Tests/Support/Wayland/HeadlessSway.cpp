@@ -2,10 +2,10 @@
 
 #include "Support/EventLoopWait.h"
 #include "VelmoraCore/Platform/Wayland/WaylandConnection.h"
-#include "VelmoraCore/Platform/Wayland/WaylandKeymap.h"
 #include "VelmoraCore/Platform/Wayland/WaylandVirtualKeyboard.h"
 
 #include <QFile>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLoggingCategory>
@@ -14,9 +14,12 @@
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <xkbcommon/xkbcommon.h>
 
 #include <csignal>
+#include <cstdlib>
 #include <fstream>
+#include <memory>
 #include <optional>
 #include <system_error>
 
@@ -94,6 +97,27 @@ std::optional<Sockets> listeningSocketsIn(const fs::path& folder) {
         return std::nullopt;
     }
     return Sockets{*wayland, *ipc};
+}
+
+// The keymap a desktop gives a user's keyboard: xkeyboard-config's US
+// layout, as sway compiles it for a keyboard it has no settings for. Empty
+// when xkbcommon cannot compile it.
+QByteArray desktopKeymapText() {
+    const std::unique_ptr<xkb_context, decltype(&xkb_context_unref)> context(
+        xkb_context_new(XKB_CONTEXT_NO_ENVIRONMENT_NAMES), &xkb_context_unref);
+    if (!context) {
+        return {};
+    }
+    const xkb_rule_names names{"evdev", "pc105", "us", "", ""};
+    const std::unique_ptr<xkb_keymap, decltype(&xkb_keymap_unref)> keymap(
+        xkb_keymap_new_from_names(context.get(), &names, XKB_KEYMAP_COMPILE_NO_FLAGS),
+        &xkb_keymap_unref);
+    if (!keymap) {
+        return {};
+    }
+    const std::unique_ptr<char, decltype(&std::free)> text(
+        xkb_keymap_get_as_string(keymap.get(), XKB_KEYMAP_FORMAT_TEXT_V1), &std::free);
+    return text ? QByteArray(text.get()) : QByteArray();
 }
 
 QString lastLines(const fs::path& log) {
@@ -229,10 +253,14 @@ bool HeadlessSway::start(const Additions& additions) {
         failure_ = QStringLiteral("sway opened no socket: ") + lastLines(log);
         return false;
     }
+    const QByteArray keymap = desktopKeymapText();
+    if (keymap.isEmpty()) {
+        failure_ = QStringLiteral("xkbcommon compiled no US keymap (is xkb-data installed?)");
+        return false;
+    }
     keyboardConnection_ =
         std::make_shared<velmora::WaylandConnection>(headlessSwayLog(), socketPath());
-    heldKeyboard_ = velmora::WaylandVirtualKeyboard::create(
-        *keyboardConnection_, velmora::WaylandKeymap::pasteKeys().text);
+    heldKeyboard_ = velmora::WaylandVirtualKeyboard::create(*keyboardConnection_, keymap);
     if (!heldKeyboard_ || !keyboardConnection_->roundtrip(std::chrono::seconds(5))) {
         failure_ = QStringLiteral("sway took no virtual keyboard: ") + lastLines(log);
         return false;
@@ -300,6 +328,22 @@ QList<SwayView> HeadlessSway::views() const {
     const std::optional<QByteArray> tree =
         message({QStringLiteral("-t"), QStringLiteral("get_tree")});
     return tree ? SwayView::inTree(QJsonDocument::fromJson(*tree).object()) : QList<SwayView>{};
+}
+
+qsizetype HeadlessSway::keyboardCount() const {
+    const std::optional<QByteArray> inputs =
+        message({QStringLiteral("-t"), QStringLiteral("get_inputs")});
+    if (!inputs) {
+        return 0;
+    }
+    qsizetype keyboards = 0;
+    for (const QJsonValue& input : QJsonDocument::fromJson(*inputs).array()) {
+        if (input.toObject().value(QStringLiteral("type")).toString() ==
+            QLatin1StringView("keyboard")) {
+            ++keyboards;
+        }
+    }
+    return keyboards;
 }
 
 } // namespace dantrel::test

@@ -32,8 +32,9 @@ namespace dantrel::test {
 // instead, whose Xwayland takes no other user's clients). A virtual keyboard
 // is held on its seat from the start, as real desktops always have a
 // keyboard: a window mapped on a seat without one binds its keyboard late
-// and loses the first keys. Stopped, and its folder removed, when the object
-// goes.
+// and loses the first keys. It carries a desktop's keymap (xkeyboard-config's
+// US layout), as a user's keyboard does, not the program's own. Stopped, and
+// its folder removed, when the object goes.
 class HeadlessSway {
 public:
     // What a test adds to the compositor: lines for its configuration (key
@@ -74,6 +75,9 @@ public:
     const QString& xwaylandDisplay() const { return xwaylandDisplay_; }
     // The windows sway manages now, through its IPC (get_tree).
     QList<SwayView> views() const;
+    // How many keyboards are on its seat now (get_inputs): the held one and
+    // every virtual keyboard a client added.
+    qsizetype keyboardCount() const;
 
     // Ends the compositor at once, as a crash would.
     void kill();

@@ -71,4 +71,12 @@ bool UserChordKeyboard::releaseAltSpace() {
     return connection_->roundtrip(std::chrono::seconds(5));
 }
 
+bool UserChordKeyboard::tapAltSpaceWithoutWaiting() {
+    keyboard_->send({{leftAlt, true, {mod1, 0, 0, 0}},
+                     {space, true, {mod1, 0, 0, 0}},
+                     {space, false, {mod1, 0, 0, 0}},
+                     {leftAlt, false, {}}});
+    return connection_->flush();
+}
+
 } // namespace dantrel::test

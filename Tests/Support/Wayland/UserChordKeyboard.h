@@ -29,6 +29,10 @@ public:
     // Each sends its key events and waits until the compositor has them.
     bool pressAltSpace();
     bool releaseAltSpace();
+    // Presses and releases Alt+Space without waiting for the compositor,
+    // which may be stopped: it takes the keys when it goes on. Whether they
+    // were written to the connection.
+    bool tapAltSpaceWithoutWaiting();
 
 private:
     std::shared_ptr<velmora::WaylandConnection> connection_;

@@ -5,8 +5,15 @@
 
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRegularExpression>
 
 namespace dantrel::test {
+
+QProcessEnvironment WaylandTestTarget::protocolTrace() {
+    QProcessEnvironment environment;
+    environment.insert(QStringLiteral("WAYLAND_DEBUG"), QStringLiteral("client"));
+    return environment;
+}
 
 WaylandTestTarget::WaylandTestTarget(const HeadlessSway& sway, const QString& appId,
                                      bool actsAsTerminal, const QProcessEnvironment& additions)
@@ -47,7 +54,48 @@ bool WaylandTestTarget::waitForKeys(qsizetype count, std::chrono::milliseconds t
 }
 
 QString WaylandTestTarget::errors() {
-    return QString::fromLocal8Bit(process_.readAllStandardError());
+    readErrors();
+    return QString::fromLocal8Bit(errors_);
+}
+
+qsizetype WaylandTestTarget::keyboardLeaves() {
+    readErrors();
+    return keyboardLeaves_;
+}
+
+bool WaylandTestTarget::waitForKeyboardLeaves(qsizetype count, std::chrono::milliseconds timeout) {
+    return runEventLoopUntil([this, count] { return keyboardLeaves() >= count; }, timeout);
+}
+
+bool WaylandTestTarget::waitForTracedPresses(quint32 evdevCode, qsizetype count,
+                                             std::chrono::milliseconds timeout) {
+    return runEventLoopUntil(
+        [this, evdevCode, count] {
+            readErrors();
+            return tracedPresses_.value(evdevCode) >= count;
+        },
+        timeout);
+}
+
+void WaylandTestTarget::readErrors() {
+    errors_ += process_.readAllStandardError();
+    // Events the client received, as libwayland traces them:
+    // "[1234.567] wl_keyboard@9.leave(10, wl_surface@3)" and
+    // "[1234.567] wl_keyboard@9.key(13, 651362, 47, 1)".
+    static const QRegularExpression leave(
+        QStringLiteral(R"(^\[[ 0-9.]+\] wl_keyboard@\d+\.leave\()"));
+    static const QRegularExpression press(
+        QStringLiteral(R"(^\[[ 0-9.]+\] wl_keyboard@\d+\.key\(\d+, \d+, (\d+), 1\))"));
+    qsizetype end = 0;
+    while ((end = errors_.indexOf('\n', traceRead_)) >= 0) {
+        const QString line = QString::fromLocal8Bit(errors_.mid(traceRead_, end - traceRead_));
+        traceRead_ = end + 1;
+        if (leave.match(line).hasMatch()) {
+            ++keyboardLeaves_;
+        } else if (const QRegularExpressionMatch key = press.match(line); key.hasMatch()) {
+            ++tracedPresses_[key.captured(1).toUInt()];
+        }
+    }
 }
 
 void WaylandTestTarget::readReports() {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QMap>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QString>
@@ -17,6 +18,10 @@ class HeadlessSway;
 // a new window the keyboard focus. Closed when the object goes.
 class WaylandTestTarget {
 public:
+    // Variables that make the program write its Wayland protocol trace
+    // (WAYLAND_DEBUG) on standard error, where keyboardLeaves() reads it.
+    static QProcessEnvironment protocolTrace();
+
     // Starts the window under appId; as a terminal it pastes on
     // Ctrl+Shift+V and Shift+Insert, not on Ctrl+V. additions: variables
     // set for the program beside the compositor's.
@@ -41,14 +46,31 @@ public:
     qint64 processId() const { return process_.processId(); }
     const QStringList& pastes() const { return pastes_; }
     const QStringList& keys() const { return keys_; }
-    // What the program wrote on standard error, for failure messages.
+    // What the program wrote on standard error so far, for failure messages.
     QString errors();
+    // How often the compositor has taken the keyboard focus from the window
+    // (wl_keyboard.leave), by the trace read so far; 0 without protocolTrace().
+    qsizetype keyboardLeaves();
+    // Runs the event loop until the trace shows count leaves in all.
+    bool waitForKeyboardLeaves(qsizetype count,
+                               std::chrono::milliseconds timeout = std::chrono::seconds(10));
+    // Runs the event loop until the trace shows count presses of the key
+    // with that evdev code in all (wl_keyboard.key): what the window was
+    // told before it acted on them.
+    bool waitForTracedPresses(quint32 evdevCode, qsizetype count,
+                              std::chrono::milliseconds timeout = std::chrono::seconds(10));
 
 private:
     void readReports();
+    void readErrors();
 
     QProcess process_;
     QByteArray unfinishedLine_;
+    QByteArray errors_;
+    qsizetype keyboardLeaves_ = 0;
+    QMap<quint32, qsizetype> tracedPresses_;
+    // Where the trace's next unread line begins.
+    qsizetype traceRead_ = 0;
     QStringList pastes_;
     QStringList keys_;
     bool focused_ = false;

@@ -225,6 +225,29 @@ TEST_F(AppStateDeliveryWaitTest, TheCompletionWaitsForTheDesktopThenSaysWhatCame
     }
 }
 
+// A paste through the virtual keyboard, whose window lost the focus while
+// its keys went out.
+class AppStateUnconfirmedDeliveryTest : public AppStateDeliveryOutcomeTest {
+protected:
+    AppStateUnconfirmedDeliveryTest()
+        : AppStateDeliveryOutcomeTest(std::make_shared<test::ScriptedKeystrokeRoad>(
+              KeystrokeRoadKind::waylandVirtualKeyboard, true,
+              KeystrokeRoad::Outcome::unconfirmed)) {}
+};
+
+TEST_F(AppStateUnconfirmedDeliveryTest, KeysNotSeenToArriveLeaveTheTextOnTheClipboardAndSaySo) {
+    harness_.pasteboard->setString(QStringLiteral("what was copied before"));
+    dictate(QStringLiteral("Great to hear"));
+    harness_.clock.advance(50ms);
+
+    EXPECT_EQ(state().completionTitle(), QStringLiteral("Copied instead of pasted · 3 words"));
+    EXPECT_EQ(state().completionDetail(), noRoadDetail);
+    EXPECT_EQ(CompletionSummary::clipboardNote(state().completionDetail()), noRoadDetail);
+    // Long after the restore would have come, the text is still there.
+    harness_.clock.advance(3s);
+    EXPECT_EQ(harness_.pasteboard->string(), QStringLiteral("Great to hear"));
+}
+
 } // namespace appStateDeliveryOutcomeTests
 } // namespace
 } // namespace velmora

@@ -24,6 +24,11 @@ public:
         // The road exists but sending failed (the connection dropped, the
         // keymap was refused, the desktop could not start remote input).
         failed,
+        // The key events went out, but the road saw the window they were
+        // meant for lose the focus meanwhile: they may have reached no
+        // window, or another. The text stays on the clipboard, and no other
+        // road sends the keystroke again.
+        unconfirmed,
         // Not settled yet: the desktop shows the user its dialog first.
         // `done` is called again with one of the outcomes above.
         awaitingUser,

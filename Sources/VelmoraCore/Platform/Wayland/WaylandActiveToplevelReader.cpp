@@ -34,7 +34,9 @@ bool holdsActivated(const wl_array* states) {
 // The compositor's toplevels on one connection, followed from its events.
 class WaylandActiveToplevelReader::ToplevelList {
 public:
-    explicit ToplevelList(WaylandConnection& connection) : display_(connection.displayOwner()) {
+    // Counts each activation change of a known toplevel into changes.
+    ToplevelList(WaylandConnection& connection, std::shared_ptr<quint64> changes)
+        : display_(connection.displayOwner()), activationChanges_(std::move(changes)) {
         manager_ = {static_cast<zwlr_foreign_toplevel_manager_v1*>(
                         connection.bind(zwlr_foreign_toplevel_manager_v1_interface, 3).proxy),
                     display_};
@@ -69,6 +71,9 @@ private:
             handle;
         ToplevelState pending;
         ToplevelState current;
+        // Whether it has described itself once (its first done event):
+        // changes count from then on.
+        bool known = false;
     };
 
     static Toplevel& toplevelOf(void* data) { return *static_cast<Toplevel*>(data); }
@@ -100,19 +105,32 @@ private:
     static void ignoreOutput(void* /*data*/, zwlr_foreign_toplevel_handle_v1* /*handle*/,
                              wl_output* /*output*/) {}
 
+    // Counted as the state arrives: wlroots sends a toplevel's done only
+    // once the compositor is idle, after its answers to the requests it
+    // handled meanwhile.
     static void setState(void* data, zwlr_foreign_toplevel_handle_v1* /*handle*/,
                          wl_array* states) {
-        toplevelOf(data).pending.activated = holdsActivated(states);
+        Toplevel& toplevel = toplevelOf(data);
+        const bool activated = holdsActivated(states);
+        if (toplevel.known && activated != toplevel.pending.activated) {
+            ++*toplevel.list->activationChanges_;
+        }
+        toplevel.pending.activated = activated;
     }
 
     static void commit(void* data, zwlr_foreign_toplevel_handle_v1* /*handle*/) {
         Toplevel& toplevel = toplevelOf(data);
         toplevel.current = toplevel.pending;
+        toplevel.known = true;
     }
 
     static void forget(void* data, zwlr_foreign_toplevel_handle_v1* /*handle*/) {
         Toplevel* const closed = &toplevelOf(data);
-        closed->list->toplevels_.remove_if([closed](const std::unique_ptr<Toplevel>& toplevel) {
+        ToplevelList* const list = closed->list;
+        if (closed->known && closed->pending.activated) {
+            ++*list->activationChanges_;
+        }
+        list->toplevels_.remove_if([closed](const std::unique_ptr<Toplevel>& toplevel) {
             return toplevel.get() == closed;
         });
     }
@@ -127,6 +145,7 @@ private:
         &setState, &commit,   &forget,       &ignoreParent};
 
     std::shared_ptr<WaylandDisplay> display_;
+    const std::shared_ptr<quint64> activationChanges_;
     WaylandObject<zwlr_foreign_toplevel_manager_v1, zwlr_foreign_toplevel_manager_v1_destroy>
         manager_;
     bool finished_ = false;
@@ -174,13 +193,21 @@ std::optional<ActiveWindowInfo> WaylandActiveToplevelReader::activeWindow() cons
     return window;
 }
 
+std::optional<quint64> WaylandActiveToplevelReader::activationChanges() const {
+    if (currentList() == nullptr) {
+        return std::nullopt;
+    }
+    return *activationChanges_;
+}
+
 WaylandActiveToplevelReader::ToplevelList* WaylandActiveToplevelReader::currentList() const {
     if (!isOffered()) {
         return nullptr;
     }
     if (!list_ || listGeneration_ != connection_->generation()) {
-        list_ = std::make_unique<ToplevelList>(*connection_);
+        list_ = std::make_unique<ToplevelList>(*connection_, activationChanges_);
         listGeneration_ = connection_->generation();
+        ++*activationChanges_;
     }
     return list_->isFollowing() ? list_.get() : nullptr;
 }

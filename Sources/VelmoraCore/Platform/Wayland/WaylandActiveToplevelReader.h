@@ -39,6 +39,13 @@ public:
     // The same toplevel as the window information the insertion code reads
     // on X11: its app id as the desktop-entry id, and its title.
     std::optional<ActiveWindowInfo> activeWindow() const;
+    // How often a window the list knew has been activated or deactivated, or
+    // closed while active, by the events dispatched so far (no round trip:
+    // the compositor tells the change before its answer to any later
+    // request). Two equal counts mean the active window stayed the active
+    // one in between; a new list (a new connection) counts as a change.
+    // None without a list.
+    std::optional<quint64> activationChanges() const;
 
 private:
     class ToplevelList;
@@ -49,6 +56,8 @@ private:
     const QLoggingCategory& log_;
     mutable std::unique_ptr<ToplevelList> list_;
     mutable quint64 listGeneration_ = 0;
+    // Shared with the list, which counts into it.
+    const std::shared_ptr<quint64> activationChanges_ = std::make_shared<quint64>(0);
 };
 
 } // namespace velmora

@@ -1,6 +1,7 @@
 #include "WaylandVirtualKeyboardRoad.h"
 
 #include "VelmoraCore/Support/Time/DelayedMainActorTask.h"
+#include "WaylandActiveToplevelReader.h"
 #include "WaylandConnection.h"
 #include "WaylandVirtualKeyboard.h"
 
@@ -8,16 +9,24 @@
 
 namespace velmora {
 
-// One keystroke waiting for the compositor to confirm it.
+// One keystroke waiting for the compositor to take its keymap or its keys.
 struct WaylandVirtualKeyboardRoad::PendingSend {
+    QList<WaylandKeyEvent> events;
     Completion done;
     DelayedMainActorTask::Handle timeLimit;
 };
 
 WaylandVirtualKeyboardRoad::WaylandVirtualKeyboardRoad(
     std::shared_ptr<WaylandConnection> connection, ContinuousClock& clock,
-    const QLoggingCategory& log, WaylandKeymap keymap)
-    : connection_(std::move(connection)), clock_(clock), log_(log), keymap_(std::move(keymap)) {}
+    const QLoggingCategory& log, WaylandKeymap keymap,
+    std::shared_ptr<const WaylandActiveToplevelReader> focus)
+    : connection_(std::move(connection))
+    , clock_(clock)
+    , log_(log)
+    , keymap_(std::move(keymap))
+    , focus_(std::move(focus)) {
+    joinSeat();
+}
 
 WaylandVirtualKeyboardRoad::~WaylandVirtualKeyboardRoad() = default;
 
@@ -35,22 +44,17 @@ void WaylandVirtualKeyboardRoad::send(SyntheticKeystroke keystroke, Completion d
         done(Outcome::unavailable);
         return;
     }
-    const QList<WaylandKeyEvent> events = keymap_.eventsFor(keystroke);
+    QList<WaylandKeyEvent> events = keymap_.eventsFor(keystroke);
     if (events.isEmpty()) {
         fail(std::move(done), QStringLiteral("the keymap lacks a key of the keystroke"));
         return;
     }
-    WaylandVirtualKeyboard* const keyboard = currentKeyboard();
-    if (keyboard == nullptr) {
+    if (currentKeyboard() == nullptr) {
         fail(std::move(done), QStringLiteral("no keyboard could be added to the seat"));
         return;
     }
-    keyboard->send(events);
-    if (!connection_->flush()) {
-        fail(std::move(done), QStringLiteral("the key events could not be sent"));
-        return;
-    }
     auto pending = std::make_shared<PendingSend>();
+    pending->events = std::move(events);
     pending->done = std::move(done);
     const std::weak_ptr<PendingSend> waiting = pending;
     pending->timeLimit =
@@ -59,18 +63,78 @@ void WaylandVirtualKeyboardRoad::send(SyntheticKeystroke keystroke, Completion d
                    QStringLiteral("the compositor did not answer in time"));
         });
     pending_.push_back(std::move(pending));
-    connection_->whenProcessed([this, waiting](bool processed) {
-        finish(waiting, processed ? Outcome::sent : Outcome::failed,
-               QStringLiteral("the compositor connection ended"));
+    if (keymapTaken_) {
+        sendKeys(waiting);
+        return;
+    }
+    // Answered after the keymap's own confirmation, asked for when the
+    // keyboard was added.
+    const quint64 generation = keyboardGeneration_;
+    connection_->whenProcessed([this, waiting, generation](bool processed) {
+        if (waiting.expired()) {
+            return;
+        }
+        if (!processed || generation != connection_->generation() || !keymapTaken_) {
+            finish(waiting, Outcome::failed,
+                   QStringLiteral("the compositor connection ended before it took the keymap"));
+            return;
+        }
+        sendKeys(waiting);
     });
 }
 
-WaylandVirtualKeyboard* WaylandVirtualKeyboardRoad::currentKeyboard() {
-    if (!keyboard_ || keyboardGeneration_ != connection_->generation()) {
-        keyboard_ = WaylandVirtualKeyboard::create(*connection_, keymap_.text);
-        keyboardGeneration_ = connection_->generation();
+void WaylandVirtualKeyboardRoad::joinSeat() {
+    // A keymap with none of the keystrokes' keys never joins the seat.
+    if (isOffered() && !keymap_.keystrokes.empty()) {
+        currentKeyboard();
     }
+}
+
+WaylandVirtualKeyboard* WaylandVirtualKeyboardRoad::currentKeyboard() {
+    if (keyboard_ && keyboardGeneration_ == connection_->generation()) {
+        return keyboard_.get();
+    }
+    keyboard_ = WaylandVirtualKeyboard::create(*connection_, keymap_.text);
+    keyboardGeneration_ = connection_->generation();
+    keymapTaken_ = false;
+    if (!keyboard_) {
+        return nullptr;
+    }
+    // A keymap the compositor refuses ends the connection instead.
+    const std::weak_ptr<bool> alive = alive_;
+    const quint64 generation = keyboardGeneration_;
+    connection_->whenProcessed([this, alive, generation](bool processed) {
+        if (!alive.expired() && processed && generation == keyboardGeneration_) {
+            keymapTaken_ = true;
+        }
+    });
     return keyboard_.get();
+}
+
+void WaylandVirtualKeyboardRoad::sendKeys(const std::weak_ptr<PendingSend>& send) {
+    const std::shared_ptr<PendingSend> pending = send.lock();
+    if (!pending) {
+        return;
+    }
+    const std::optional<quint64> activationBefore =
+        focus_ ? focus_->activationChanges() : std::nullopt;
+    keyboard_->send(pending->events);
+    if (!connection_->flush()) {
+        finish(send, Outcome::failed, QStringLiteral("the key events could not be sent"));
+        return;
+    }
+    connection_->whenProcessed([this, send, activationBefore](bool processed) {
+        if (send.expired()) {
+            return;
+        }
+        if (!processed) {
+            finish(send, Outcome::failed, QStringLiteral("the compositor connection ended"));
+            return;
+        }
+        const bool focusKept = !activationBefore || focus_->activationChanges() == activationBefore;
+        finish(send, focusKept ? Outcome::sent : Outcome::unconfirmed,
+               QStringLiteral("the active window changed while the keys went out"));
+    });
 }
 
 void WaylandVirtualKeyboardRoad::fail(Completion done, const QString& reason) {
@@ -89,9 +153,21 @@ void WaylandVirtualKeyboardRoad::finish(const std::weak_ptr<PendingSend>& send, 
     pending_.remove(pending);
     pending->timeLimit.cancel();
     Completion done = std::move(pending->done);
-    if (outcome == Outcome::failed) {
+    switch (outcome) {
+    case Outcome::failed:
         fail(std::move(done), reason);
         return;
+    case Outcome::unconfirmed:
+        qCWarning(log_).noquote()
+            << QStringLiteral("A keystroke through the Wayland virtual keyboard may have missed "
+                              "its window: %1")
+                   .arg(reason);
+        break;
+    case Outcome::sent:
+    case Outcome::unavailable:
+    case Outcome::refused:
+    case Outcome::awaitingUser:
+        break;
     }
     done(outcome);
 }

@@ -25,6 +25,11 @@ void log(const Delivery& delivery) {
         qCWarning(roadsLog).noquote() << keystrokeRoadTitle(*delivery.road)
                                       << "was refused; pasted text stays on the clipboard";
         return;
+    case Delivery::Result::unconfirmed:
+        qCWarning(roadsLog).noquote()
+            << "Keystrokes through" << keystrokeRoadTitle(*delivery.road)
+            << "may have missed the focused window; pasted text stays on the clipboard";
+        return;
     case Delivery::Result::awaitingUser:
         return;
     }
@@ -72,6 +77,9 @@ struct KeystrokeRoadChooser::Attempt : std::enable_shared_from_this<Attempt> {
                 return;
             case KeystrokeRoad::Outcome::refused:
                 self->finish({Delivery::Result::refused, kind});
+                return;
+            case KeystrokeRoad::Outcome::unconfirmed:
+                self->finish({Delivery::Result::unconfirmed, kind});
                 return;
             case KeystrokeRoad::Outcome::failed:
                 self->lastFailed = kind;

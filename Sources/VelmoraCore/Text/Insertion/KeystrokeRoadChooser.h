@@ -16,8 +16,9 @@ namespace velmora {
 // order to try them; a road the desktop does not offer, or whose send comes
 // back unavailable or failed, hands over to the next; a refusal ends the
 // attempt (the user said no: the text stays on the clipboard, and no other
-// road types it in anyway). A road waiting for the user to answer the
-// desktop's dialog is told on before the keystroke settles.
+// road types it in anyway), and so does a keystroke its road sent without
+// seeing it arrive (another road could type the text twice). A road waiting for the user to answer
+// the desktop's dialog is told on before the keystroke settles.
 //
 // Whether the focused window is an X11 window is an input of each send: X11
 // keystrokes (XTest) then go first, whatever the given order; for a native
@@ -37,12 +38,16 @@ public:
             noRoad,
             // A road was refused by the desktop or the user.
             refused,
+            // A road sent the key events, but saw the focused window lose
+            // the focus meanwhile: they may have reached no window.
+            unconfirmed,
             // Not settled yet: the road waits for the user to answer the
             // desktop's dialog; the final delivery follows.
             awaitingUser,
         };
         Result result = Result::noRoad;
-        // The road that carried the keystroke (sent), was refused or waits;
+        // The road that carried the keystroke (sent, unconfirmed), was
+        // refused or waits;
         // for noRoad the last road that failed, none when none did.
         std::optional<KeystrokeRoadKind> road;
 

@@ -309,6 +309,13 @@ void TextInsertionService::pasteSent(const Delivery& delivery) {
     case Delivery::Result::refused:
         settleAsCopy(TextInsertionFallbackReason::keystrokesRefused());
         return;
+    case Delivery::Result::unconfirmed:
+        // The keys may have landed nowhere: the text stays on the clipboard
+        // for the user to paste, and nothing puts the earlier content back.
+        qCWarning(insertionLog, "The paste keystroke may have missed its window; the text stays "
+                                "on the clipboard");
+        settleAsCopy(TextInsertionFallbackReason::noKeystrokeRoad());
+        return;
     case Delivery::Result::awaitingUser:
         if (const WaitingHandler waiting = std::exchange(pending_->waiting, nullptr)) {
             waiting();

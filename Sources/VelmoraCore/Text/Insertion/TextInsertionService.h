@@ -54,8 +54,9 @@ namespace velmora {
 // not sent at all) but restores the content from before the first: the
 // content is kept for 2 seconds after the last paste began. A copy plan ends
 // any pending paste and gives up the restore. A paste keystroke that no road
-// carried leaves the text on the clipboard, sends no Return and restores
-// nothing.
+// carried, or whose road could not see it arrive (the focused window lost
+// the focus while it went out), leaves the text on the clipboard, sends no
+// Return and restores nothing.
 //
 // What a paste came to is told to the caller once it settles (see
 // insertText), and before that whether it waits for the user to answer the
@@ -135,8 +136,8 @@ public:
     // performs the plan and returns it. The paste itself happens later; the
     // plan says what was decided. For a paste plan, settled learns what
     // happened: the paste itself when its keystroke went out, else a copy
-    // with the reason (no road reached the focused window, the desktop
-    // refused, the target's window stayed behind). It is called once, from
+    // with the reason (no road reached the focused window or saw its keys
+    // arrive, the desktop refused, the target's window stayed behind). It is called once, from
     // the event loop (never during this call), and not at all for a paste
     // that a later delivery or the service's end dropped first. Whether
     // the target took the keystroke is never known. Before that, waiting

@@ -256,6 +256,16 @@ TEST_F(TextInsertionServiceKeystrokeRoadsTests, TheOutcomeSaysWhatHappened) {
          {KeystrokeRoadKind::remoteDesktopPortal},
          false,
          text},
+        {"keys the virtual keyboard could not see arrive leave a copy and no Return",
+         [](auto& test) {
+             test.focusedWindowIsX11 = false;
+             test.virtualKeyboard->outcome = Outcome::unconfirmed;
+         },
+         editor,
+         copied(text, Reason::noKeystrokeRoad()),
+         {KeystrokeRoadKind::waylandVirtualKeyboard},
+         false,
+         text},
         {"Shift+Insert without a PRIMARY selection is not sent",
          [](auto& test) { test.pasteboard->hasPrimarySelection = false; },
          xterm,
