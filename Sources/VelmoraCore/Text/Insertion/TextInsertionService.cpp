@@ -17,8 +17,9 @@ namespace {
 Q_LOGGING_CATEGORY(insertionLog, "com.dantrel.TextInsertion")
 
 // The application that will receive the keystroke: the one brought to the
-// front, else the one in front when it is named and not this program, else
-// the one the text was meant for.
+// front, else the one in front when it is not this program (one the desktop
+// could not name is unknown, whatever the text was meant for), else the one
+// the text was meant for.
 std::optional<TextInsertionTargetSnapshot>
 receivingTarget(const std::optional<TextInsertionTargetSnapshot>& activationTarget,
                 const std::optional<TextInsertionTargetSnapshot>& originalTarget,
@@ -27,8 +28,7 @@ receivingTarget(const std::optional<TextInsertionTargetSnapshot>& activationTarg
     if (activationTarget) {
         return activationTarget;
     }
-    if (currentTarget && !currentTarget->isUnnamed() &&
-        !currentTarget->matches(ownBundleIdentifier)) {
+    if (currentTarget && !currentTarget->matches(ownBundleIdentifier)) {
         return currentTarget;
     }
     return originalTarget;

@@ -30,14 +30,15 @@ namespace velmora {
 // content put back afterwards unless something else changed the clipboard
 // meanwhile.
 //
-// The paste keystroke follows the target: Ctrl+V, or the chord a terminal
-// pastes with (TerminalPasteChord), or Shift+Insert for an application
-// nothing names; for Shift+Insert the text also becomes the PRIMARY
-// selection, and the PRIMARY selection's earlier text comes back with the
-// clipboard's. Where the desktop keeps no PRIMARY selection, an application
-// nothing names gets Ctrl+V instead. Keystrokes go through the desktop's keystroke roads
-// (KeystrokeRoadChooser), or through two fixed handlers when the caller gives
-// them.
+// The paste keystroke follows the application that gets it (the one in front,
+// or the target brought to the front): Ctrl+V, or the chord a terminal pastes
+// with (TerminalPasteChord), or Shift+Insert for an application nothing
+// names, whatever application the text was meant for; for Shift+Insert the
+// text also becomes the PRIMARY selection, and the PRIMARY selection's
+// earlier text comes back with the clipboard's. Where the desktop keeps no
+// PRIMARY selection, an application nothing names gets Ctrl+V instead.
+// Keystrokes go through the desktop's keystroke roads (KeystrokeRoadChooser),
+// or through two fixed handlers when the caller gives them.
 //
 // A synthetic keystroke goes to the active window. So a paste planned while
 // one of this program's own windows is in front (the popover, the main

@@ -166,10 +166,14 @@ TEST_F(TextInsertionServiceKeystrokeRoadsTests, TheKeystrokeIsTheOneOfTheWindowT
     const Case cases[] = {
         {"this program in front: the target brought back", xterm, ourselves,
          SyntheticKeystroke::shiftInsert},
-        {"an application nobody can name in front: the target's", kitty, unnamed,
+        {"a terminal, then an application nobody can name in front: the unknown one's", kitty,
+         unnamed, SyntheticKeystroke::shiftInsert},
+        {"an editor, then an application nobody can name in front: the unknown one's", editor,
+         unnamed, SyntheticKeystroke::shiftInsert},
+        {"a target nobody could name, then a terminal in front: the terminal's", unnamed, kitty,
          SyntheticKeystroke::controlShiftV},
-        {"a target nobody could name: the application in front", unnamed, kitty,
-         SyntheticKeystroke::controlShiftV},
+        {"a target nobody could name, then an editor in front: the editor's", unnamed, editor,
+         SyntheticKeystroke::controlV},
     };
     targetWindowComes = true;
     for (const Case& testCase : cases) {
