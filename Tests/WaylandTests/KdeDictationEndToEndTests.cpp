@@ -150,5 +150,54 @@ TEST(KdeDictationEndToEndTest, ThreeDictationsOpenNoWindowAndTypeIntoTheFocusedA
         << "left running: " << left.size() << " processes: " << leftDescription(left).toStdString();
 }
 
+// The user takes a while to answer KDE's dialog, the first paste of the
+// run: the text arrives once they share the keyboard, and the clipboard
+// they had comes back however long they took.
+TEST(KdeDictationEndToEndTest, TheClipboardComesBackWhenTheDialogIsAnsweredLate) {
+    if (const QString why = KdeDictationSession::unavailability(); !why.isEmpty()) {
+        GTEST_SKIP() << why.toStdString();
+    }
+    KdeDictationSession session;
+    if (session.lacksAppScope()) {
+        GTEST_SKIP() << session.failure().toStdString();
+    }
+    ASSERT_TRUE(session.isRunning()) << session.failure().toStdString();
+    WaylandTestTarget target(session.kwin().clientEnvironment(), nativeTargetAppId);
+    ASSERT_TRUE(target.waitUntilFocused()) << target.errors().toStdString();
+    ASSERT_TRUE(session.windows().waitUntilActive(nativeTargetAppId));
+    const QProcessEnvironment client = session.kwin().clientEnvironment();
+    const QString earlierText = QStringLiteral("Copied before the dialog");
+    const OtherClipboardOwner earlier(client, earlierText);
+    ASSERT_TRUE(waitForClipboard(client, earlierText));
+
+    ASSERT_TRUE(session.pressRecordingChord());
+    ASSERT_TRUE(session.waitForLog(KdeDictationSession::recordingStartedLine))
+        << session.log().toStdString() << session.kwin().diagnostics().toStdString();
+    runEventLoopUntil([] { return false; }, 1500ms);
+    ASSERT_TRUE(session.releaseRecordingChord());
+    const auto dialogIsUp = [&] {
+        const std::optional<Window> active = session.windows().activeWindow();
+        return active && KdeDictationSession::isRemoteControlDialog(*active);
+    };
+    ASSERT_TRUE(runEventLoopUntil(dialogIsUp, 60s))
+        << session.log().toStdString() << session.kwin().diagnostics().toStdString();
+
+    // The user reads the dialog for five seconds, then shares.
+    runEventLoopUntil([] { return false; }, 5s);
+    ASSERT_TRUE(dialogIsUp()) << "the dialog went before it was answered";
+    ASSERT_TRUE(target.pastes().isEmpty());
+    const bool pasted = runEventLoopUntil(
+        [&] {
+            session.acceptRemoteControlDialog();
+            return !target.pastes().isEmpty();
+        },
+        30s);
+    ASSERT_TRUE(pasted) << session.log().toStdString()
+                        << session.kwin().diagnostics().toStdString();
+    EXPECT_EQ(target.pastes().last(), QStringLiteral("Hello."));
+    EXPECT_TRUE(waitForClipboard(client, earlierText))
+        << "the clipboard holds " << clipboardOf(client).toStdString();
+}
+
 } // namespace
 } // namespace dantrel::test
