@@ -12,6 +12,7 @@
 #include "Support/ProcessesWithEnvironment.h"
 #include "Support/Wayland/OtherClipboardOwner.h"
 #include "Support/Wayland/WaylandTestTarget.h"
+#include "VelmoraCore/Platform/Desktop/AtSpiBus.h"
 
 #include <QFile>
 #include <QProcess>
@@ -56,6 +57,23 @@ QString leftDescription(const QList<qint64>& processes) {
                              : QString());
     }
     return programs.join(QStringLiteral("; "));
+}
+
+// The processes whose applications the session's accessibility bus lists.
+QList<qint64> accessibleProcesses(const QDBusConnection& sessionBus) {
+    const velmora::AtSpiBus::Deadline deadline = velmora::AtSpiBus::Clock::now() + 2s;
+    const std::unique_ptr<velmora::AtSpiBus> bus = velmora::AtSpiBus::open(sessionBus, deadline);
+    QList<qint64> processes;
+    if (!bus) {
+        return processes;
+    }
+    for (const velmora::AtSpiBus::Object& application :
+         bus->children(velmora::AtSpiBus::registryRoot, deadline)) {
+        if (const std::optional<qint32> process = bus->processOf(application, deadline)) {
+            processes << *process;
+        }
+    }
+    return processes;
 }
 
 TEST(KdeDictationEndToEndTest, ThreeDictationsOpenNoWindowAndTypeIntoTheFocusedApp) {
@@ -197,6 +215,55 @@ TEST(KdeDictationEndToEndTest, TheClipboardComesBackWhenTheDialogIsAnsweredLate)
     EXPECT_EQ(target.pastes().last(), QStringLiteral("Hello."));
     EXPECT_TRUE(waitForClipboard(client, earlierText))
         << "the clipboard holds " << clipboardOf(client).toStdString();
+}
+
+// A Plasma session with accessibility on when the program starts: its own
+// windows are on the accessibility bus beside the focused Qt window, whose
+// name the desktop gives there only. The program never waits on itself
+// there, so the window is named and gets its own chord, Ctrl+V, not the
+// unknown application's.
+TEST(KdeDictationEndToEndTest, WithAccessibilityOnTheFocusedAppIsNamedAndGetsItsChord) {
+    if (const QString why = KdeDictationSession::unavailability(); !why.isEmpty()) {
+        GTEST_SKIP() << why.toStdString();
+    }
+    KdeDictationSession session(velmora::HotkeyInteractionBehavior::automatic, true);
+    if (session.lacksAppScope()) {
+        GTEST_SKIP() << session.failure().toStdString();
+    }
+    ASSERT_TRUE(session.isRunning()) << session.failure().toStdString();
+    QProcessEnvironment accessible;
+    accessible.insert(QStringLiteral("QT_LINUX_ACCESSIBILITY_ALWAYS_ON"), QStringLiteral("1"));
+    WaylandTestTarget target(session.kwin().clientEnvironment(), nativeTargetAppId, false,
+                             accessible);
+    ASSERT_TRUE(target.waitUntilFocused()) << target.errors().toStdString();
+    ASSERT_TRUE(session.windows().waitUntilActive(nativeTargetAppId));
+    // Both on the bus, as in a session whose accessibility bus ran since
+    // the login.
+    const QDBusConnection bus = session.kwin().connect();
+    ASSERT_TRUE(runEventLoopUntil(
+        [&] {
+            const QList<qint64> registered = accessibleProcesses(bus);
+            return registered.contains(target.processId()) &&
+                   registered.contains(session.instanceProcessId());
+        },
+        30s))
+        << session.log().toStdString();
+
+    ASSERT_TRUE(session.pressRecordingChord());
+    ASSERT_TRUE(session.waitForLog(KdeDictationSession::recordingStartedLine))
+        << session.log().toStdString() << session.kwin().diagnostics().toStdString();
+    runEventLoopUntil([] { return false; }, 1500ms);
+    ASSERT_TRUE(session.releaseRecordingChord());
+    const bool pasted = runEventLoopUntil(
+        [&] {
+            session.acceptRemoteControlDialog();
+            return !target.pastes().isEmpty();
+        },
+        60s);
+    ASSERT_TRUE(pasted) << session.log().toStdString()
+                        << session.kwin().diagnostics().toStdString();
+    EXPECT_EQ(target.pastes().last(), QStringLiteral("Hello."));
+    EXPECT_EQ(target.keys(), QStringList{QStringLiteral("Ctrl+V")}) << session.log().toStdString();
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "Support/TestDbusDaemon.h"
 
 #include <QDBusConnectionInterface>
+#include <QDBusMessage>
 #include <QDBusReply>
 #include <QFile>
 #include <QFileInfo>
@@ -118,7 +119,7 @@ QString HeadlessKwin::missingPieces() {
                : QStringLiteral("not installed: ") + missing.join(QStringLiteral(", "));
 }
 
-HeadlessKwin::HeadlessKwin() {
+HeadlessKwin::HeadlessKwin(bool accessibilityBus) : accessibilityBus_(accessibilityBus) {
     if (!start()) {
         stopProcessGroup(kwin_);
         stopBusPeers();
@@ -157,7 +158,7 @@ bool HeadlessKwin::start() {
         fs::create_directory("/tmp/.X11-unix", error);
         ::chmod("/tmp/.X11-unix", 01777);
     }
-    return writeBusFiles() && startBus() && startKwin();
+    return writeBusFiles() && startBus() && startAccessibilityBus() && startKwin();
 }
 
 bool HeadlessKwin::writeBusFiles() {
@@ -186,7 +187,11 @@ bool HeadlessKwin::writeBusFiles() {
     const QString backendScript = path(folder_, "portal-kde.sh");
     const QString services = path(folder_, "services");
     const QString configuration = sessionBusConfiguration(path(folder_, "bus"), {services}, true);
-    for (const QString& name : packagedSessionServices) {
+    QStringList linked = packagedSessionServices;
+    if (accessibilityBus_) {
+        linked << QStringLiteral("org.a11y.Bus");
+    }
+    for (const QString& name : linked) {
         const QString file = name + QStringLiteral(".service");
         if (QFileInfo::exists(packagedServices + file) &&
             !QFile::link(packagedServices + file, services + u'/' + file)) {
@@ -246,6 +251,24 @@ bool HeadlessKwin::startBus() {
     if (busAddress_.isEmpty()) {
         failure_ =
             QStringLiteral("dbus-daemon did not start: ") + lastLines(path(folder_, "bus.log"));
+        return false;
+    }
+    return true;
+}
+
+bool HeadlessKwin::startAccessibilityBus() {
+    if (!accessibilityBus_) {
+        return true;
+    }
+    // Started with the session, as Plasma's start-up does: toolkits look for
+    // it when they start and never start it themselves.
+    const QDBusMessage reply =
+        connect().call(QDBusMessage::createMethodCall(
+                           QStringLiteral("org.a11y.Bus"), QStringLiteral("/org/a11y/bus"),
+                           QStringLiteral("org.a11y.Bus"), QStringLiteral("GetAddress")),
+                       QDBus::Block, 10'000);
+    if (reply.type() != QDBusMessage::ReplyMessage) {
+        failure_ = QStringLiteral("the accessibility bus did not start: ") + reply.errorMessage();
         return false;
     }
     return true;

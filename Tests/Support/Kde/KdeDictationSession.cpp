@@ -27,8 +27,11 @@ QString KdeDictationSession::unavailability() {
     return DesktopAppScope(desktopId).failure();
 }
 
-KdeDictationSession::KdeDictationSession(velmora::HotkeyInteractionBehavior behavior)
-    : microphone_(PulseTestSource::sine()), kwin_(std::make_unique<HeadlessKwin>()) {
+KdeDictationSession::KdeDictationSession(velmora::HotkeyInteractionBehavior behavior,
+                                         bool accessibilityOn)
+    : accessibilityOn_(accessibilityOn)
+    , microphone_(PulseTestSource::sine())
+    , kwin_(std::make_unique<HeadlessKwin>(accessibilityOn)) {
     if (!kwin_->isRunning()) {
         failure_ = kwin_->failure();
         return;
@@ -107,7 +110,11 @@ bool KdeDictationSession::recordingChordIsBound() const {
 
 bool KdeDictationSession::startInstance() {
     instance_ = std::make_unique<DictatingInstance>(QStringLiteral("kde-session.log"));
-    return instance_->start(kwin_->clientEnvironment(),
+    QProcessEnvironment environment = kwin_->clientEnvironment();
+    if (accessibilityOn_) {
+        environment.insert(QStringLiteral("QT_LINUX_ACCESSIBILITY_ALWAYS_ON"), QStringLiteral("1"));
+    }
+    return instance_->start(environment,
                             [this](QProcess& process) { scope_->placeAtStart(process); }) &&
            runEventLoopUntil([this] { return !instance_->isRunning() || recordingChordIsBound(); },
                              std::chrono::seconds(30)) &&

@@ -34,8 +34,12 @@ public:
     // piece, or no cgroup to give the app its id.
     static QString unavailability();
 
-    explicit KdeDictationSession(velmora::HotkeyInteractionBehavior behavior =
-                                     velmora::HotkeyInteractionBehavior::automatic);
+    // accessibilityOn: the desktop runs its accessibility bus and the
+    // instance starts with its accessibility on, its windows registered
+    // there.
+    explicit KdeDictationSession(
+        velmora::HotkeyInteractionBehavior behavior = velmora::HotkeyInteractionBehavior::automatic,
+        bool accessibilityOn = false);
     ~KdeDictationSession();
     KdeDictationSession(const KdeDictationSession&) = delete;
     KdeDictationSession& operator=(const KdeDictationSession&) = delete;
@@ -76,6 +80,7 @@ private:
     bool startInstance();
     bool recordingChordIsBound() const;
 
+    const bool accessibilityOn_;
     std::unique_ptr<PulseTestSource> microphone_;
     std::unique_ptr<HeadlessKwin> kwin_;
     // The session's one connection to the rig's bus, made once KWin runs.
