@@ -10,7 +10,10 @@
 #include "VelmoraCore/Platform/Desktop/AtSpiActiveApplicationReader.h"
 #include "VelmoraCore/Platform/Desktop/AtSpiActiveApplicationWorker.h"
 
+#include <QDBusArgument>
 #include <QDBusMessage>
+#include <QDBusObjectPath>
+#include <QDBusVirtualObject>
 #include <QProcess>
 #include <QStandardPaths>
 
@@ -41,6 +44,84 @@ public:
 
 private:
     const pid_t processId_;
+};
+
+// This test program's own application on the accessibility bus, as its
+// toolkit registers it when accessibility is on at launch: its objects are
+// answered by the main thread, the one that asks the worker and waits.
+class OwnAccessibleApplication {
+public:
+    static constexpr const char* rootPath = "/org/a11y/atspi/accessible/root";
+
+    explicit OwnAccessibleApplication(const QDBusConnection& sessionBus)
+        : bus_(connect(sessionBus)) {
+        bus_.registerVirtualObject(QString::fromLatin1(rootPath), &objects_,
+                                   QDBusConnection::SubPath);
+        QDBusArgument socket;
+        socket.beginStructure();
+        socket << bus_.baseService() << QDBusObjectPath(QString::fromLatin1(rootPath));
+        socket.endStructure();
+        QDBusMessage embed = QDBusMessage::createMethodCall(
+            QStringLiteral("org.a11y.atspi.Registry"), QString::fromLatin1(rootPath),
+            QStringLiteral("org.a11y.atspi.Socket"), QStringLiteral("Embed"));
+        embed << QVariant::fromValue(socket);
+        registered_ = bus_.call(embed, QDBus::Block, 5'000).type() == QDBusMessage::ReplyMessage;
+    }
+    ~OwnAccessibleApplication() { QDBusConnection::disconnectFromBus(connectionName); }
+    OwnAccessibleApplication(const OwnAccessibleApplication&) = delete;
+    OwnAccessibleApplication& operator=(const OwnAccessibleApplication&) = delete;
+
+    // Whether the registry took it, and lists it among its applications.
+    bool isRegistered() const {
+        if (!registered_) {
+            return false;
+        }
+        const QDBusMessage reply = bus_.call(QDBusMessage::createMethodCall(
+            QStringLiteral("org.a11y.atspi.Registry"), QString::fromLatin1(rootPath),
+            QStringLiteral("org.a11y.atspi.Accessible"), QStringLiteral("GetChildren")));
+        if (reply.arguments().isEmpty()) {
+            return false;
+        }
+        const QDBusArgument children = reply.arguments().first().value<QDBusArgument>();
+        children.beginArray();
+        while (!children.atEnd()) {
+            QString service;
+            QDBusObjectPath path;
+            children.beginStructure();
+            children >> service >> path;
+            children.endStructure();
+            if (service == bus_.baseService()) {
+                return true;
+            }
+        }
+        return false;
+    }
+
+private:
+    static inline const QString connectionName = QStringLiteral("own-accessible-application");
+
+    // Answers every call, empty, from the thread it lives on.
+    class Objects final : public QDBusVirtualObject {
+    public:
+        QString introspect(const QString&) const override { return {}; }
+        bool handleMessage(const QDBusMessage& message,
+                           const QDBusConnection& connection) override {
+            connection.send(message.createReply());
+            return true;
+        }
+    };
+
+    static QDBusConnection connect(const QDBusConnection& sessionBus) {
+        const QDBusMessage address = sessionBus.call(QDBusMessage::createMethodCall(
+            QStringLiteral("org.a11y.Bus"), QStringLiteral("/org/a11y/bus"),
+            QStringLiteral("org.a11y.Bus"), QStringLiteral("GetAddress")));
+        return QDBusConnection::connectToBus(address.arguments().value(0).toString(),
+                                             connectionName);
+    }
+
+    Objects objects_;
+    QDBusConnection bus_;
+    bool registered_ = false;
 };
 
 class AtSpiActiveApplicationReaderTest : public HeadlessSwayTest {
@@ -162,6 +243,43 @@ TEST_F(AtSpiActiveApplicationReaderTest, TheWorkerNamesAFocusedGtkAndQtApplicati
     const std::optional<ActiveWindowInfo> qtWindow = readUntilActive(worker, qtField.processId());
     ASSERT_TRUE(qtWindow.has_value());
     EXPECT_EQ(qtWindow->windowClass, QStringLiteral("WaylandTestTarget"));
+    gtkField.kill();
+    gtkField.waitForFinished(5'000);
+}
+
+// With accessibility on when this program starts, its own application is on
+// the bus, answered by the thread that waits for the worker: the worker
+// never asks it, so the focused GTK window is named, and well within the
+// answer limit, read after read.
+TEST_F(AtSpiActiveApplicationReaderTest, TheWorkerNeverWaitsOnThisProgramsOwnApplication) {
+    if (!GtkTextFieldProgram::isInstalled()) {
+        GTEST_SKIP() << "python3-gi and GTK 3's bindings are not installed";
+    }
+    // Registered first: the registry lists it before the GTK program.
+    const OwnAccessibleApplication ownApplication(bus.connection());
+    ASSERT_TRUE(ownApplication.isRegistered());
+    AtSpiActiveApplicationWorker worker(bus.connection());
+    QProcess gtkField;
+    QProcessEnvironment environment = sway().clientEnvironment();
+    environment.insert(accessibleClient());
+    GtkTextFieldProgram::useWayland(environment);
+    gtkField.setProcessEnvironment(environment);
+    gtkField.start(GtkTextFieldProgram::python(),
+                   GtkTextFieldProgram::arguments(QStringLiteral("/dev/null"),
+                                                  QStringLiteral("org.dantrel.GtkTextField")));
+    ASSERT_TRUE(gtkField.waitForStarted(10'000));
+    ASSERT_TRUE(readUntilActive(worker, gtkField.processId()).has_value());
+
+    for (int read = 0; read < 5; ++read) {
+        SCOPED_TRACE(read);
+        const auto started = std::chrono::steady_clock::now();
+        const std::optional<ActiveWindowInfo> window = worker.activeWindow();
+        const auto took = std::chrono::steady_clock::now() - started;
+        ASSERT_TRUE(window.has_value());
+        EXPECT_EQ(window->processIdentifier, gtkField.processId());
+        EXPECT_EQ(window->windowClass, QStringLiteral("org.dantrel.GtkTextField"));
+        EXPECT_LT(took, AtSpiActiveApplicationWorker::defaultAnswerLimit);
+    }
     gtkField.kill();
     gtkField.waitForFinished(5'000);
 }

@@ -14,6 +14,7 @@
 #include "Support/ProcessesWithEnvironment.h"
 #include "Support/Wayland/OtherClipboardOwner.h"
 #include "Support/Wayland/WaylandTestTarget.h"
+#include "VelmoraCore/Platform/Desktop/AtSpiBus.h"
 
 #include <QFile>
 #include <QProcess>
@@ -82,6 +83,23 @@ void holdToDictate(KdeDictationSession& session, const WaylandTestTarget& target
     EXPECT_EQ(target.pastes().last(), QStringLiteral("Hello."));
 }
 
+// The processes whose applications the session's accessibility bus lists.
+QList<qint64> accessibleProcesses(const QDBusConnection& sessionBus) {
+    const velmora::AtSpiBus::Deadline deadline = velmora::AtSpiBus::Clock::now() + 2s;
+    const std::unique_ptr<velmora::AtSpiBus> bus = velmora::AtSpiBus::open(sessionBus, deadline);
+    QList<qint64> processes;
+    if (!bus) {
+        return processes;
+    }
+    for (const velmora::AtSpiBus::Object& application :
+         bus->children(velmora::AtSpiBus::registryRoot, deadline)) {
+        if (const std::optional<qint32> process = bus->processOf(application, deadline)) {
+            processes << *process;
+        }
+    }
+    return processes;
+}
+
 TEST(KdeDictationEndToEndTest, ThreeDictationsOpenNoWindowAndTypeIntoTheFocusedApp) {
     if (const QString why = KdeDictationSession::unavailability(); !why.isEmpty()) {
         GTEST_SKIP() << why.toStdString();
@@ -117,7 +135,8 @@ TEST(KdeDictationEndToEndTest, ThreeDictationsOpenNoWindowAndTypeIntoTheFocusedA
     EXPECT_EQ(session->kwin().settingsOpenings().join(u'\n').toStdString(), "")
         << "System Settings was opened at launch";
     // Plasma names the group after the app id and the session's token.
-    EXPECT_TRUE(session->shortcutGroups().contains(QStringLiteral("com.dantrel.Dantreldantrel_hotkeys")))
+    EXPECT_TRUE(
+        session->shortcutGroups().contains(QStringLiteral("com.dantrel.Dantreldantrel_hotkeys")))
         << session->shortcutGroups().join(u',').toStdString();
 
     for (int dictation = 1; dictation <= 3; ++dictation) {
@@ -212,6 +231,105 @@ TEST(KdeDictationEndToEndTest, APortalThatComesAfterLaunchCarriesTheHotkeyAndThe
         << session->kwin().diagnostics().toStdString();
     // Only the desktop's remote input reaches a native window on KWin.
     ASSERT_NO_FATAL_FAILURE(holdToDictate(*session, target, 1));
+}
+
+// The user takes a while to answer KDE's dialog, the first paste of the
+// run: the text arrives once they share the keyboard, and the clipboard
+// they had comes back however long they took.
+TEST(KdeDictationEndToEndTest, TheClipboardComesBackWhenTheDialogIsAnsweredLate) {
+    if (const QString why = KdeDictationSession::unavailability(); !why.isEmpty()) {
+        GTEST_SKIP() << why.toStdString();
+    }
+    KdeDictationSession session;
+    if (session.lacksAppScope()) {
+        GTEST_SKIP() << session.failure().toStdString();
+    }
+    ASSERT_TRUE(session.isRunning()) << session.failure().toStdString();
+    WaylandTestTarget target(session.kwin().clientEnvironment(), nativeTargetAppId);
+    ASSERT_TRUE(target.waitUntilFocused()) << target.errors().toStdString();
+    ASSERT_TRUE(session.windows().waitUntilActive(nativeTargetAppId));
+    const QProcessEnvironment client = session.kwin().clientEnvironment();
+    const QString earlierText = QStringLiteral("Copied before the dialog");
+    const OtherClipboardOwner earlier(client, earlierText);
+    ASSERT_TRUE(waitForClipboard(client, earlierText));
+
+    ASSERT_TRUE(session.pressRecordingChord());
+    ASSERT_TRUE(session.waitForLog(KdeDictationSession::recordingStartedLine))
+        << session.log().toStdString() << session.kwin().diagnostics().toStdString();
+    runEventLoopUntil([] { return false; }, 1500ms);
+    ASSERT_TRUE(session.releaseRecordingChord());
+    const auto dialogIsUp = [&] {
+        const std::optional<Window> active = session.windows().activeWindow();
+        return active && KdeDictationSession::isRemoteControlDialog(*active);
+    };
+    ASSERT_TRUE(runEventLoopUntil(dialogIsUp, 60s))
+        << session.log().toStdString() << session.kwin().diagnostics().toStdString();
+
+    // The user reads the dialog for five seconds, then shares.
+    runEventLoopUntil([] { return false; }, 5s);
+    ASSERT_TRUE(dialogIsUp()) << "the dialog went before it was answered";
+    ASSERT_TRUE(target.pastes().isEmpty());
+    const bool pasted = runEventLoopUntil(
+        [&] {
+            session.acceptRemoteControlDialog();
+            return !target.pastes().isEmpty();
+        },
+        30s);
+    ASSERT_TRUE(pasted) << session.log().toStdString()
+                        << session.kwin().diagnostics().toStdString();
+    EXPECT_EQ(target.pastes().last(), QStringLiteral("Hello."));
+    EXPECT_TRUE(waitForClipboard(client, earlierText))
+        << "the clipboard holds " << clipboardOf(client).toStdString();
+}
+
+// A Plasma session with accessibility on when the program starts: its own
+// windows are on the accessibility bus beside the focused Qt window, whose
+// name the desktop gives there only. The program never waits on itself
+// there, so the window is named and gets its own chord, Ctrl+V, not the
+// unknown application's.
+TEST(KdeDictationEndToEndTest, WithAccessibilityOnTheFocusedAppIsNamedAndGetsItsChord) {
+    if (const QString why = KdeDictationSession::unavailability(); !why.isEmpty()) {
+        GTEST_SKIP() << why.toStdString();
+    }
+    KdeDictationSession session(velmora::HotkeyInteractionBehavior::automatic,
+                                KdeDictationSession::Portal::beforeLaunch, true);
+    if (session.lacksAppScope()) {
+        GTEST_SKIP() << session.failure().toStdString();
+    }
+    ASSERT_TRUE(session.isRunning()) << session.failure().toStdString();
+    QProcessEnvironment accessible;
+    accessible.insert(QStringLiteral("QT_LINUX_ACCESSIBILITY_ALWAYS_ON"), QStringLiteral("1"));
+    WaylandTestTarget target(session.kwin().clientEnvironment(), nativeTargetAppId, false,
+                             accessible);
+    ASSERT_TRUE(target.waitUntilFocused()) << target.errors().toStdString();
+    ASSERT_TRUE(session.windows().waitUntilActive(nativeTargetAppId));
+    // Both on the bus, as in a session whose accessibility bus ran since
+    // the login.
+    const QDBusConnection bus = session.kwin().connect();
+    ASSERT_TRUE(runEventLoopUntil(
+        [&] {
+            const QList<qint64> registered = accessibleProcesses(bus);
+            return registered.contains(target.processId()) &&
+                   registered.contains(session.instanceProcessId());
+        },
+        30s))
+        << session.log().toStdString();
+
+    ASSERT_TRUE(session.pressRecordingChord());
+    ASSERT_TRUE(session.waitForLog(KdeDictationSession::recordingStartedLine))
+        << session.log().toStdString() << session.kwin().diagnostics().toStdString();
+    runEventLoopUntil([] { return false; }, 1500ms);
+    ASSERT_TRUE(session.releaseRecordingChord());
+    const bool pasted = runEventLoopUntil(
+        [&] {
+            session.acceptRemoteControlDialog();
+            return !target.pastes().isEmpty();
+        },
+        60s);
+    ASSERT_TRUE(pasted) << session.log().toStdString()
+                        << session.kwin().diagnostics().toStdString();
+    EXPECT_EQ(target.pastes().last(), QStringLiteral("Hello."));
+    EXPECT_EQ(target.keys(), QStringList{QStringLiteral("Ctrl+V")}) << session.log().toStdString();
 }
 
 } // namespace

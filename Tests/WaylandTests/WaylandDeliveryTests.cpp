@@ -66,9 +66,17 @@ public:
     std::optional<TextInsertionOutcome> deliver(const QString& text, const QString& appId,
                                                 bool autoPaste = true) {
         const TextInsertionTargetSnapshot target{std::nullopt, appId, appId};
+        return deliver(text, target, target, autoPaste);
+    }
+
+    // Delivers text meant for original while current is in front.
+    std::optional<TextInsertionOutcome> deliver(const QString& text,
+                                                const TextInsertionTargetSnapshot& original,
+                                                const TextInsertionTargetSnapshot& current,
+                                                bool autoPaste = true) {
         std::optional<TextInsertionOutcome> outcome;
         service->insertText(text, autoPaste, false, true, TextInsertionMethod::automatic, true,
-                            target, target,
+                            original, current,
                             [&outcome](const TextInsertionOutcome& settled) { outcome = settled; });
         clock.advance(60ms);
         if (autoPaste) {
@@ -134,6 +142,46 @@ TEST_F(WaylandDeliveryTest, ATerminalGetsItsOwnChordAndCopyingAloneSendsNothing)
     runEventLoopUntil([] { return false; }, 100ms);
     EXPECT_EQ(terminal.keys().size(), 1);
     EXPECT_EQ(delivery.pasteboard->string(), QStringLiteral("only copied"));
+}
+
+// A terminal the desktop does not name (KDE and GNOME name only the windows
+// on the accessibility bus) after a dictation into a named editor, and the
+// other way round: the chord is the one of the window in front, and the
+// text arrives, never a literal Ctrl+V.
+TEST_F(WaylandDeliveryTest, TheChordIsTheWindowsInFrontWhateverWasNamedBefore) {
+    WaylandTestTarget terminal(sway(), QStringLiteral("foot"), /*actsAsTerminal=*/true);
+    ASSERT_TRUE(terminal.waitUntilFocused()) << terminal.errors().toStdString();
+    Delivery delivery(connectToSway());
+    const TextInsertionTargetSnapshot editor{std::nullopt, QStringLiteral("org.gnome.TextEditor"),
+                                             QStringLiteral("Text Editor")};
+    const TextInsertionTargetSnapshot foot{std::nullopt, QStringLiteral("foot"),
+                                           QStringLiteral("foot")};
+    const TextInsertionTargetSnapshot unnamed;
+    struct Case {
+        const char* behaviour;
+        TextInsertionTargetSnapshot original;
+        TextInsertionTargetSnapshot current;
+        QString chord;
+    };
+    const Case cases[] = {
+        {"an editor named, then the terminal nothing names", editor, unnamed,
+         QStringLiteral("Shift+Ins")},
+        {"nothing named, then the terminal named", unnamed, foot, QStringLiteral("Ctrl+Shift+V")},
+    };
+    qsizetype pastes = 0;
+    for (const Case& testCase : cases) {
+        SCOPED_TRACE(testCase.behaviour);
+        const QString text = QStringLiteral("echo %1").arg(pastes);
+        const std::optional<TextInsertionOutcome> outcome =
+            delivery.deliver(text, testCase.original, testCase.current);
+        ASSERT_TRUE(outcome.has_value());
+        EXPECT_TRUE(outcome->pasted());
+        ++pastes;
+        ASSERT_TRUE(terminal.waitForPastes(pastes)) << terminal.errors().toStdString();
+        EXPECT_EQ(terminal.pastes().last(), text);
+        EXPECT_EQ(terminal.keys().last(), testCase.chord);
+        delivery.passTheRestoreDelay();
+    }
 }
 
 TEST_F(WaylandDeliveryTest, AClipboardAnotherClientTookDuringThePasteIsLeftAlone) {

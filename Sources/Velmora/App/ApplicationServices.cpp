@@ -66,6 +66,7 @@
 #include "VelmoraCore/Shortcuts/WorkflowShortcutStore.h"
 #include "VelmoraCore/Shortcuts/WorkspaceShortcutStore.h"
 #include "VelmoraCore/Support/Composition/RootInstance.h"
+#include "VelmoraCore/Support/DesktopKind.h"
 #include "VelmoraCore/Support/FileOperations.h"
 #include "VelmoraCore/Support/Process/ProcessExitRescue.h"
 #include "VelmoraCore/Support/Time/BootTimeClock.h"
@@ -352,8 +353,9 @@ void ApplicationServices::buildDelivery() {
     desktopInput_ = std::make_unique<DesktopInputServices>(std::move(input));
     if (RemoteDesktopPortalRoad* portal = desktopInput_->remoteDesktopRoad()) {
         // Said once, before the desktop's own dialog asks.
+        const DesktopKind desktop = desktopKindFrom(qEnvironmentVariable("XDG_CURRENT_DESKTOP"));
         QObject::connect(portal, &RemoteDesktopPortalRoad::desktopWillAsk, portal,
-                         [this] { notifications_->sendDesktopWillAskToType(); });
+                         [this, desktop] { notifications_->sendDesktopWillAskToType(desktop); });
     }
     desktop_.pasteIntoOtherApps = [input = desktopInput_.get()] {
         return input->pasteStatus();

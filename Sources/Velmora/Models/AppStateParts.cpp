@@ -1,6 +1,7 @@
 #include "AppStateParts.h"
 
 #include "AppStateLog.h"
+#include "Velmora/Services/Desktop/ApplicationFocus.h"
 #include "Velmora/Services/NetworkPathMonitor.h"
 #include "VelmoraCore/Account/AccountManager.h"
 #include "VelmoraCore/Contracts/Insertion/Pasteboard.h"
@@ -27,7 +28,6 @@
 #include "VelmoraCore/Text/Insertion/AccessibilityContextProvider.h"
 #include "VelmoraCore/Text/Insertion/TextInsertionService.h"
 
-#include <QGuiApplication>
 #include <QPointer>
 
 namespace velmora {
@@ -99,10 +99,9 @@ AppState::Parts::Parts(AppState& owner, AppPreferences preferences,
     , notificationManager_(requiredService(environment.notificationManager, "notificationManager"))
     , permissionsManager_(requiredService(environment.permissionsManager, "permissionsManager"))
     , playSound_(requiredService(std::move(environment.playSound), "playSound"))
-    , isApplicationActive_(
-          environment.isApplicationActive
-              ? std::move(environment.isApplicationActive)
-              : [] { return QGuiApplication::applicationState() == Qt::ApplicationActive; })
+    , isApplicationActive_(environment.isApplicationActive
+                               ? std::move(environment.isApplicationActive)
+                               : &ApplicationFocus::isInFront)
     , accessibilityTrusted_(
           requiredService(std::move(environment.accessibilityTrusted), "accessibilityTrusted"))
     , now_(environment.now ? std::move(environment.now)

@@ -120,7 +120,7 @@ QString HeadlessKwin::missingPieces() {
                : QStringLiteral("not installed: ") + missing.join(QStringLiteral(", "));
 }
 
-HeadlessKwin::HeadlessKwin() {
+HeadlessKwin::HeadlessKwin(bool accessibilityBus) : accessibilityBus_(accessibilityBus) {
     if (!start()) {
         stopProcessGroup(kwin_);
         stopBusPeers();
@@ -159,7 +159,7 @@ bool HeadlessKwin::start() {
         fs::create_directory("/tmp/.X11-unix", error);
         ::chmod("/tmp/.X11-unix", 01777);
     }
-    return writeBusFiles() && startBus() && startKwin();
+    return writeBusFiles() && startBus() && startAccessibilityBus() && startKwin();
 }
 
 bool HeadlessKwin::writeBusFiles() {
@@ -188,7 +188,11 @@ bool HeadlessKwin::writeBusFiles() {
     const QString backendScript = path(folder_, "portal-kde.sh");
     const QString services = path(folder_, "services");
     const QString configuration = sessionBusConfiguration(path(folder_, "bus"), {services}, true);
-    for (const QString& name : packagedSessionServices) {
+    QStringList linked = packagedSessionServices;
+    if (accessibilityBus_) {
+        linked << QStringLiteral("org.a11y.Bus");
+    }
+    for (const QString& name : linked) {
         const QString file = name + QStringLiteral(".service");
         if (QFileInfo::exists(packagedServices + file) &&
             !QFile::link(packagedServices + file, services + u'/' + file)) {
@@ -248,6 +252,24 @@ bool HeadlessKwin::startBus() {
     if (busAddress_.isEmpty()) {
         failure_ =
             QStringLiteral("dbus-daemon did not start: ") + lastLines(path(folder_, "bus.log"));
+        return false;
+    }
+    return true;
+}
+
+bool HeadlessKwin::startAccessibilityBus() {
+    if (!accessibilityBus_) {
+        return true;
+    }
+    // Started with the session, as Plasma's start-up does: toolkits look for
+    // it when they start and never start it themselves.
+    const QDBusMessage reply =
+        connect().call(QDBusMessage::createMethodCall(
+                           QStringLiteral("org.a11y.Bus"), QStringLiteral("/org/a11y/bus"),
+                           QStringLiteral("org.a11y.Bus"), QStringLiteral("GetAddress")),
+                       QDBus::Block, 10'000);
+    if (reply.type() != QDBusMessage::ReplyMessage) {
+        failure_ = QStringLiteral("the accessibility bus did not start: ") + reply.errorMessage();
         return false;
     }
     return true;

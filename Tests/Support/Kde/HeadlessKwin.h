@@ -31,7 +31,10 @@ public:
     // with it.
     static QString missingPieces();
 
-    HeadlessKwin();
+    // accessibilityBus: the session starts the desktop's accessibility bus
+    // (at-spi2-core's launcher) before KWin, as Plasma's start-up does, for
+    // programs whose accessibility is on.
+    explicit HeadlessKwin(bool accessibilityBus = false);
     ~HeadlessKwin();
     HeadlessKwin(const HeadlessKwin&) = delete;
     HeadlessKwin& operator=(const HeadlessKwin&) = delete;
@@ -72,10 +75,12 @@ private:
     bool start();
     bool writeBusFiles();
     bool startBus();
+    bool startAccessibilityBus();
     bool startKwin();
     void stopBusPeers();
     void stopSessionProcesses();
 
+    const bool accessibilityBus_;
     std::filesystem::path folder_;
     QProcess bus_;
     QProcess kwin_;

@@ -28,8 +28,11 @@ QString KdeDictationSession::unavailability() {
     return DesktopAppScope(desktopId).failure();
 }
 
-KdeDictationSession::KdeDictationSession(velmora::HotkeyInteractionBehavior behavior, Portal portal)
-    : microphone_(PulseTestSource::sine()), kwin_(std::make_unique<HeadlessKwin>()) {
+KdeDictationSession::KdeDictationSession(velmora::HotkeyInteractionBehavior behavior, Portal portal,
+                                         bool accessibilityOn)
+    : accessibilityOn_(accessibilityOn)
+    , microphone_(PulseTestSource::sine())
+    , kwin_(std::make_unique<HeadlessKwin>(accessibilityOn)) {
     if (!kwin_->isRunning()) {
         failure_ = kwin_->failure();
         return;
@@ -151,7 +154,11 @@ bool KdeDictationSession::startInstance(Portal portal) {
         return portal == Portal::beforeLaunch ? recordingChordIsBound()
                                               : log().contains(hotkeyRoadLine);
     };
-    return instance_->start(kwin_->clientEnvironment(),
+    QProcessEnvironment environment = kwin_->clientEnvironment();
+    if (accessibilityOn_) {
+        environment.insert(QStringLiteral("QT_LINUX_ACCESSIBILITY_ALWAYS_ON"), QStringLiteral("1"));
+    }
+    return instance_->start(environment,
                             [this](QProcess& process) { scope_->placeAtStart(process); }) &&
            runEventLoopUntil([&] { return !instance_->isRunning() || up(); },
                              std::chrono::seconds(30)) &&

@@ -45,9 +45,12 @@ public:
     // piece, or no cgroup to give the app its id.
     static QString unavailability();
 
+    // accessibilityOn: the desktop runs its accessibility bus and the
+    // instance starts with its accessibility on, its windows registered
+    // there.
     explicit KdeDictationSession(
         velmora::HotkeyInteractionBehavior behavior = velmora::HotkeyInteractionBehavior::automatic,
-        Portal portal = Portal::beforeLaunch);
+        Portal portal = Portal::beforeLaunch, bool accessibilityOn = false);
     ~KdeDictationSession();
     KdeDictationSession(const KdeDictationSession&) = delete;
     KdeDictationSession& operator=(const KdeDictationSession&) = delete;
@@ -104,6 +107,7 @@ private:
     bool openKeyboard();
     bool recordingChordIsBound() const;
 
+    const bool accessibilityOn_;
     std::unique_ptr<PulseTestSource> microphone_;
     std::unique_ptr<HeadlessKwin> kwin_;
     // The session's one connection to the rig's bus, made once KWin runs.

@@ -106,10 +106,15 @@ private:
     bool cancelled_ = false;
 };
 
-// The clipboard in memory.
+// The clipboard and the PRIMARY selection in memory.
 class MemoryPasteboard final : public Pasteboard {
 public:
     std::optional<QString> string() const override { return text_; }
+    bool setPrimarySelection(const QString& text) override {
+        primary_ = text;
+        return true;
+    }
+    std::optional<QString> primarySelection() const override { return primary_; }
     QList<PasteboardItemData> items() const override { return items_; }
     void clearContents() override {
         text_.reset();
@@ -127,6 +132,7 @@ public:
 private:
     std::optional<QString> text_;
     QList<PasteboardItemData> items_;
+    std::optional<QString> primary_;
 };
 
 // Where the user works, as the test sets it.

@@ -2,6 +2,7 @@
 #include "Support/LogCapture.h"
 #include "VelmoraCore/Dictation/CompletionSummary.h"
 #include "VelmoraCore/Preferences/AppPreferencesKeys.h"
+#include "VelmoraCoreTests/Text/Insertion/ScriptedKeystrokeRoad.h"
 
 #include <gtest/gtest.h>
 
@@ -73,15 +74,104 @@ TEST_F(AppStateOutputTargetTest, ARecordingStartedFromThePopoverTargetsTheApplic
     harness_.frontmostIsThisProgram();
     EXPECT_EQ(state().outputTargetMemory().captureRecordingOutputTarget(), targetOf(textEditor));
 
-    harness_.frontmost(std::nullopt);
-    EXPECT_EQ(state().outputTargetMemory().captureRecordingOutputTarget(), targetOf(textEditor));
-
     // Started with the hotkey in another application: that one, and it is
     // remembered for later starts from this program.
     harness_.frontmost(terminal);
     EXPECT_EQ(state().outputTargetMemory().captureRecordingOutputTarget(), targetOf(terminal));
     harness_.frontmostIsThisProgram();
     EXPECT_EQ(state().outputTargetMemory().captureRecordingOutputTarget(), targetOf(terminal));
+}
+
+// Where the desktop names no application (a Wayland desktop's window that is
+// on no list), the text is for whatever has the focus, never for the
+// application named before; that one stays remembered for this program's
+// own windows.
+TEST_F(AppStateOutputTargetTest, AnApplicationNothingNamesIsTheTargetWhateverWasNamedBefore) {
+    const TextInsertionTargetSnapshot unnamed;
+    struct Step {
+        const char* inFront;
+        std::optional<FrontmostAppContext> application;
+        bool thisProgram;
+        std::optional<TextInsertionTargetSnapshot> target;
+    };
+    const Step steps[] = {
+        {"nothing named yet", std::nullopt, false, unnamed},
+        {"the editor, named", textEditor, false, targetOf(textEditor)},
+        {"an application nothing names after the editor", std::nullopt, false, unnamed},
+        {"this program after it", std::nullopt, true, targetOf(textEditor)},
+        {"the terminal, named", terminal, false, targetOf(terminal)},
+        {"an application nothing names after the terminal", std::nullopt, false, unnamed},
+        {"only a process number", FrontmostAppContext{77, std::nullopt, std::nullopt, std::nullopt},
+         false, std::nullopt},
+        {"this program at last", std::nullopt, true, targetOf(terminal)},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.inFront);
+        if (step.thisProgram) {
+            harness_.frontmostIsThisProgram();
+        } else {
+            harness_.frontmost(step.application);
+        }
+        EXPECT_EQ(state().outputTargetMemory().captureRecordingOutputTarget(), step.target);
+    }
+    EXPECT_EQ(state().outputTargetMemory().rememberedExternalOutputTarget(), targetOf(terminal));
+}
+
+// A state whose pastes go out through a road that records their chords.
+class AppStateOutputChordTest : public testing::Test {
+protected:
+    AppStateOutputChordTest() {
+        harness_.useKeystrokeRoad(road_);
+        harness_.makeState();
+    }
+
+    AppState& state() { return *harness_.state; }
+
+    test::AppStateHarness harness_;
+    const std::shared_ptr<test::ScriptedKeystrokeRoad> road_ =
+        std::make_shared<test::ScriptedKeystrokeRoad>(KeystrokeRoadKind::waylandVirtualKeyboard);
+};
+
+// The chord a dictation is pasted with is the one of the application that
+// has the focus when the text goes out, named or not, in either order.
+TEST_F(AppStateOutputChordTest, TheChordIsTheOneOfTheApplicationInFrontNowNamedOrNot) {
+    const FrontmostAppContext konsole{6161, QStringLiteral("org.kde.konsole"),
+                                      QStringLiteral("Konsole"), std::nullopt};
+    struct Case {
+        const char* behaviour;
+        std::optional<FrontmostAppContext> atStart;
+        std::optional<FrontmostAppContext> atDelivery;
+        SyntheticKeystroke chord;
+    };
+    const Case cases[] = {
+        {"the named editor, then nothing named: the unknown application's", textEditor,
+         std::nullopt, SyntheticKeystroke::shiftInsert},
+        {"the named terminal, then nothing named: the unknown application's", konsole, std::nullopt,
+         SyntheticKeystroke::shiftInsert},
+        {"nothing named, then the named terminal: the terminal's", std::nullopt, konsole,
+         SyntheticKeystroke::controlShiftV},
+        {"nothing named, then the named editor: the editor's", std::nullopt, textEditor,
+         SyntheticKeystroke::controlV},
+        {"nothing named at either end, a terminal named before", std::nullopt, std::nullopt,
+         SyntheticKeystroke::shiftInsert},
+    };
+    for (const Case& testCase : cases) {
+        SCOPED_TRACE(testCase.behaviour);
+        road_->sent.clear();
+        harness_.frontmost(testCase.atStart);
+        state().outputTargetMemory().recordingOutputTarget() =
+            state().outputTargetMemory().captureRecordingOutputTarget();
+        harness_.frontmost(testCase.atDelivery);
+        state().setRecordingState(RecordingState::processing());
+        state().dictationCompletion().completeStandardTranscription(
+            {QStringLiteral("make"), TranscriptionResult(QStringLiteral("make"), std::nullopt, 1.0),
+             true, false, std::nullopt, std::nullopt, false});
+        harness_.clock.advance(1s);
+        EXPECT_EQ(state().completionTitle().toStdString(), "Insert queued · 1 word")
+            << state().completionDetail().value_or(QString()).toStdString();
+        EXPECT_EQ(road_->sent, std::vector<SyntheticKeystroke>{testCase.chord});
+        harness_.clock.advance(2s);
+    }
 }
 
 TEST_F(AppStateOutputTargetTest, WithNothingEverSeenARecordingFromThisProgramHasNoTarget) {

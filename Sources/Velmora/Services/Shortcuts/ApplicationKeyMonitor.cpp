@@ -1,9 +1,10 @@
 #include "ApplicationKeyMonitor.h"
 
+#include "Velmora/Services/Desktop/ApplicationFocus.h"
 #include "VelmoraCore/Contracts/Hotkeys/KeyCodes.h"
 #include "VelmoraCore/Shortcuts/Hotkeys/AppStoreHotkeyTranslation.h"
 
-#include <QGuiApplication>
+#include <QCoreApplication>
 #include <QKeyEvent>
 #include <QWindow>
 
@@ -51,7 +52,7 @@ AppHotkeyMonitorCoordinator::AddMonitor ApplicationKeyMonitor::localMonitor() {
 }
 
 bool ApplicationKeyMonitor::isApplicationActive() {
-    return QGuiApplication::applicationState() == Qt::ApplicationActive;
+    return ApplicationFocus::isInFront();
 }
 
 bool ApplicationKeyMonitor::eventFilter(QObject* watched, QEvent* event) {

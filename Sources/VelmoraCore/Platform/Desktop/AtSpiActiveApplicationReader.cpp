@@ -2,13 +2,18 @@
 
 #include "AtSpiBus.h"
 
+#include <unistd.h>
+
 #include <utility>
 
 namespace velmora {
 
 AtSpiActiveApplicationReader::AtSpiActiveApplicationReader(QDBusConnection sessionBus,
-                                                           std::chrono::milliseconds timeLimit)
-    : sessionBus_(std::move(sessionBus)), timeLimit_(timeLimit) {}
+                                                           std::chrono::milliseconds timeLimit,
+                                                           std::optional<qint32> ownProcess)
+    : sessionBus_(std::move(sessionBus))
+    , timeLimit_(timeLimit)
+    , ownProcess_(ownProcess.value_or(static_cast<qint32>(::getpid()))) {}
 
 AtSpiActiveApplicationReader::~AtSpiActiveApplicationReader() = default;
 
@@ -24,13 +29,19 @@ std::optional<ActiveWindowInfo> AtSpiActiveApplicationReader::activeWindow() {
         return std::nullopt;
     }
     for (const AtSpiBus::Object& application : bus_->children(AtSpiBus::registryRoot, deadline)) {
+        // The bus itself says whose connection it is: nothing is asked of
+        // the application before it is known to be another one.
+        const std::optional<qint32> process = bus_->processOf(application, deadline);
+        if (process == ownProcess_) {
+            continue;
+        }
         for (const AtSpiBus::Object& window : bus_->children(application, deadline)) {
             const auto states = bus_->states(window, deadline);
             if (!states || !states->contains(AtSpiBus::StateSet::active)) {
                 continue;
             }
             return ActiveWindowInfo{
-                .processIdentifier = bus_->processOf(application, deadline),
+                .processIdentifier = process,
                 .desktopEntryId = std::nullopt,
                 .windowClass = bus_->name(application, deadline),
                 .title = bus_->name(window, deadline),

@@ -19,13 +19,20 @@ class AtSpiBus;
 // programs when the desktop's accessibility is switched on, and an
 // application that has not registered cannot be named. A read ends within
 // the time limit. Blocking; used from one thread.
+//
+// This program's own windows register too when accessibility is on, and
+// their objects are answered by its main thread, which may be the one
+// waiting for the read: so its own application is passed over unasked (its
+// windows are not the other application a paste is for).
 class AtSpiActiveApplicationReader {
 public:
     static constexpr std::chrono::milliseconds defaultTimeLimit{200};
 
-    // sessionBus: where the accessibility bus is looked up.
+    // sessionBus: where the accessibility bus is looked up. ownProcess: the
+    // process whose application is passed over; this one when none.
     explicit AtSpiActiveApplicationReader(QDBusConnection sessionBus,
-                                          std::chrono::milliseconds timeLimit = defaultTimeLimit);
+                                          std::chrono::milliseconds timeLimit = defaultTimeLimit,
+                                          std::optional<qint32> ownProcess = std::nullopt);
     ~AtSpiActiveApplicationReader();
     AtSpiActiveApplicationReader(const AtSpiActiveApplicationReader&) = delete;
     AtSpiActiveApplicationReader& operator=(const AtSpiActiveApplicationReader&) = delete;
@@ -38,6 +45,7 @@ public:
 private:
     const QDBusConnection sessionBus_;
     const std::chrono::milliseconds timeLimit_;
+    const qint32 ownProcess_;
     // The connection to the accessibility bus, kept between reads.
     std::unique_ptr<AtSpiBus> bus_;
 };

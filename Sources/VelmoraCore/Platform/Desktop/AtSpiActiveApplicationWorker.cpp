@@ -7,8 +7,10 @@
 namespace velmora {
 
 AtSpiActiveApplicationWorker::AtSpiActiveApplicationWorker(QDBusConnection sessionBus,
-                                                           std::chrono::milliseconds answerLimit)
-    : answerLimit_(answerLimit), thread_([this, bus = std::move(sessionBus)] { run(bus); }) {}
+                                                           std::chrono::milliseconds answerLimit,
+                                                           std::optional<qint32> ownProcess)
+    : answerLimit_(answerLimit)
+    , thread_([this, bus = std::move(sessionBus), ownProcess] { run(bus, ownProcess); }) {}
 
 AtSpiActiveApplicationWorker::~AtSpiActiveApplicationWorker() {
     {
@@ -29,10 +31,12 @@ std::optional<ActiveWindowInfo> AtSpiActiveApplicationWorker::activeWindow() {
     return answer_;
 }
 
-void AtSpiActiveApplicationWorker::run(QDBusConnection sessionBus) {
+void AtSpiActiveApplicationWorker::run(QDBusConnection sessionBus,
+                                       std::optional<qint32> ownProcess) {
     // Made here: its connection to the accessibility bus belongs to this
     // thread.
-    AtSpiActiveApplicationReader reader(std::move(sessionBus));
+    AtSpiActiveApplicationReader reader(std::move(sessionBus),
+                                        AtSpiActiveApplicationReader::defaultTimeLimit, ownProcess);
     std::unique_lock lock(mutex_);
     while (true) {
         asked_.wait(lock, [this] { return stopping_ || lastAsk_ > answeredAsk_; });

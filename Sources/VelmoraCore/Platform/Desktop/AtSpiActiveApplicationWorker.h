@@ -22,9 +22,11 @@ class AtSpiActiveApplicationWorker {
 public:
     static constexpr std::chrono::milliseconds defaultAnswerLimit{50};
 
-    // sessionBus: where the accessibility bus is looked up.
+    // sessionBus: where the accessibility bus is looked up. ownProcess: the
+    // process whose application the reader passes over; this one when none.
     explicit AtSpiActiveApplicationWorker(
-        QDBusConnection sessionBus, std::chrono::milliseconds answerLimit = defaultAnswerLimit);
+        QDBusConnection sessionBus, std::chrono::milliseconds answerLimit = defaultAnswerLimit,
+        std::optional<qint32> ownProcess = std::nullopt);
     // Waits for a read under way to end (the reader's own time limit).
     ~AtSpiActiveApplicationWorker();
     AtSpiActiveApplicationWorker(const AtSpiActiveApplicationWorker&) = delete;
@@ -34,7 +36,7 @@ public:
     std::optional<ActiveWindowInfo> activeWindow();
 
 private:
-    void run(QDBusConnection sessionBus);
+    void run(QDBusConnection sessionBus, std::optional<qint32> ownProcess);
 
     const std::chrono::milliseconds answerLimit_;
     std::mutex mutex_;

@@ -139,21 +139,7 @@ QString HotkeyRoadGuide::hyprlandPortalNoteFor(const QString& recordingShortcutI
 }
 
 HotkeyRoadGuide::Desktop HotkeyRoadGuide::desktopFrom(const QString& currentDesktop) {
-    const struct {
-        const char* name;
-        Desktop desktop;
-    } known[] = {{"KDE", Desktop::kde},
-                 {"GNOME", Desktop::gnome},
-                 {"Hyprland", Desktop::hyprland},
-                 {"sway", Desktop::sway}};
-    for (const QString& name : currentDesktop.split(u':', Qt::SkipEmptyParts)) {
-        for (const auto& entry : known) {
-            if (name.compare(QLatin1StringView(entry.name), Qt::CaseInsensitive) == 0) {
-                return entry.desktop;
-            }
-        }
-    }
-    return Desktop::other;
+    return desktopKindFrom(currentDesktop);
 }
 
 HotkeyReach HotkeyRoadGuide::reachOf(HotkeyRoad road, Desktop desktop, bool compositorBindingSeen) {

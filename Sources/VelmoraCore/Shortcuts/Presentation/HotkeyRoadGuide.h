@@ -4,6 +4,7 @@
 #include "VelmoraCore/Contracts/Hotkeys/HotkeySourceCapabilities.h"
 #include "VelmoraCore/Presentation/Readiness/HotkeyReach.h"
 #include "VelmoraCore/Shortcuts/Presentation/HotkeyRoadStatus.h"
+#include "VelmoraCore/Support/DesktopKind.h"
 
 #include <QString>
 #include <QStringList>
@@ -21,7 +22,7 @@ namespace velmora {
 // into the compositor's configuration for the stored recording hotkey.
 struct HotkeyRoadGuide {
     // The desktops whose ways of binding a key the guide knows.
-    enum class Desktop { other, kde, gnome, hyprland, sway };
+    using Desktop = DesktopKind;
 
     // The lines for one desktop's configuration, each ready to copy.
     struct BindingLines {

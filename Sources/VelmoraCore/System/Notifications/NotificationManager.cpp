@@ -146,14 +146,21 @@ void NotificationManager::sendStillRunningWithoutTray(bool hotkeyReaches) {
                     std::nullopt, true});
 }
 
-void NotificationManager::sendDesktopWillAskToType() {
+QString NotificationManager::desktopWillAskToTypeMessage(DesktopKind desktop) {
+    const QString asks = QStringLiteral("To paste your dictation, the desktop will ask to let ") +
+                         AppBranding::displayName + QStringLiteral(" type into other apps");
+    if (desktop == DesktopKind::gnome) {
+        return asks + QStringLiteral(": switch on Allow remote interaction, then Share.");
+    }
+    return asks + u'.';
+}
+
+void NotificationManager::sendDesktopWillAskToType(DesktopKind desktop) {
     if (!mayPost()) {
         return;
     }
     notifier_->add({QStringLiteral("desktop-will-ask-to-type"), AppBranding::displayName,
-                    QStringLiteral("To paste your dictation, the desktop will ask to let ") +
-                        AppBranding::displayName + QStringLiteral(" type into other apps."),
-                    std::nullopt, false});
+                    desktopWillAskToTypeMessage(desktop), std::nullopt, false});
 }
 
 bool NotificationManager::opensAccessibilitySettings(const NotificationResponse& response) {

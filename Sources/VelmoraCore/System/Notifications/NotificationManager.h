@@ -3,6 +3,7 @@
 #include "VelmoraCore/Contracts/Notifications/DesktopNotifier.h"
 #include "VelmoraCore/Contracts/Notifications/NotificationResponse.h"
 #include "VelmoraCore/Preferences/UserDefaultsStore.h"
+#include "VelmoraCore/Support/DesktopKind.h"
 
 #include <QLatin1StringView>
 #include <QObject>
@@ -70,8 +71,12 @@ public:
     // where it is known to reach the program).
     void sendStillRunningWithoutTray(bool hotkeyReaches = true);
     // The first paste into another application on this desktop waits for
-    // the desktop's permission: this says the desktop is about to ask.
-    void sendDesktopWillAskToType();
+    // the desktop's permission: this says the desktop is about to ask, and
+    // on GNOME what its dialog needs (it opens with remote interaction off
+    // and its Share button greyed).
+    void sendDesktopWillAskToType(DesktopKind desktop);
+    // What that notice says on the desktop.
+    static QString desktopWillAskToTypeMessage(DesktopKind desktop);
 
     // The nudge's "Open Settings" action, or a click on the nudge itself.
     static bool opensAccessibilitySettings(const NotificationResponse& response);

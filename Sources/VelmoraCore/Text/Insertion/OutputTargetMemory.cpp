@@ -36,12 +36,15 @@ OutputTargetMemory::Target OutputTargetMemory::captureRecordingOutputTarget() {
         rememberedExternalOutputTarget_ = snapshot;
         return snapshot;
     }
-    if (rememberedExternalOutputTarget_) {
+    // This program in front (its popover, its main window): the text is for
+    // the application that was in front before.
+    if (snapshot.matches(AppBranding::bundleIdentifier)) {
         return rememberedExternalOutputTarget_;
     }
     // The desktop could not say which application has the focus: the target
-    // is unknown, which is not another application (the text goes to the
-    // focused window).
+    // is unknown, which is neither another application nor the one last
+    // named (the text goes to the focused window, with the unknown
+    // application's chord).
     if (snapshot.isUnnamed()) {
         return snapshot;
     }

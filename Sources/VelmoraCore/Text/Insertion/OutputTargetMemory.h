@@ -22,9 +22,12 @@ public:
     // Remembers the application seen in front, unless it is this program or
     // unidentifiable.
     void rememberExternalOutputTarget(const std::optional<FrontmostAppContext>& context);
-    // The application in front when it is another one (also remembered),
-    // else the remembered one; an unnamed target when the desktop cannot say
-    // which application has the focus.
+    // The application in front when it is another one (also remembered);
+    // the remembered one when this program is in front; an unnamed target
+    // when the desktop cannot say which application has the focus (never
+    // the remembered one: the text is for whatever has the focus); none
+    // when the application in front is known by nothing but a process
+    // number or blank names.
     Target captureRecordingOutputTarget();
 
     // The other application last seen in front.

@@ -17,8 +17,9 @@ namespace {
 Q_LOGGING_CATEGORY(insertionLog, "com.dantrel.TextInsertion")
 
 // The application that will receive the keystroke: the one brought to the
-// front, else the one in front when it is named and not this program, else
-// the one the text was meant for.
+// front, else the one in front when it is not this program (one the desktop
+// could not name is unknown, whatever the text was meant for), else the one
+// the text was meant for.
 std::optional<TextInsertionTargetSnapshot>
 receivingTarget(const std::optional<TextInsertionTargetSnapshot>& activationTarget,
                 const std::optional<TextInsertionTargetSnapshot>& originalTarget,
@@ -27,8 +28,7 @@ receivingTarget(const std::optional<TextInsertionTargetSnapshot>& activationTarg
     if (activationTarget) {
         return activationTarget;
     }
-    if (currentTarget && !currentTarget->isUnnamed() &&
-        !currentTarget->matches(ownBundleIdentifier)) {
+    if (currentTarget && !currentTarget->matches(ownBundleIdentifier)) {
         return currentTarget;
     }
     return originalTarget;
@@ -186,10 +186,9 @@ void TextInsertionService::pasteWithClipboardShortcut(PendingPaste paste) {
     awaitingActivation_ = false;
     deferredSettle_.cancel();
     ++generation_;
-    deepOriginalClearTask_ = DelayedMainActorTask::schedule(clock_, deepOriginalLifetime, [this] {
-        deepOriginalPasteboard_.reset();
-        deepOriginalPrimarySelection_.reset();
-    });
+    // Kept until this paste's keystroke went out (or could not): the
+    // desktop's dialog may hold it for as long as the user takes.
+    deepOriginalClearTask_.cancel();
     if (!paste.plan.text.isEmpty()) {
         operations_.writeClipboard(paste.plan.text);
     }
@@ -252,6 +251,7 @@ void TextInsertionService::sendPaste() {
         !holdInPrimarySelection(*pending_)) {
         if (!pending_->withoutPrimarySelection) {
             qCCritical(insertionLog, "Failed to set the PRIMARY selection for Shift+Insert");
+            keepDeepOriginalsForTheirLifetime();
             settleAsCopy(TextInsertionFallbackReason::noKeystrokeRoad());
             return;
         }
@@ -278,6 +278,13 @@ bool TextInsertionService::holdInPrimarySelection(const PendingPaste& paste) {
     return operations_.writePrimarySelection(paste.plan.text);
 }
 
+void TextInsertionService::keepDeepOriginalsForTheirLifetime() {
+    deepOriginalClearTask_ = DelayedMainActorTask::schedule(clock_, deepOriginalLifetime, [this] {
+        deepOriginalPasteboard_.reset();
+        deepOriginalPrimarySelection_.reset();
+    });
+}
+
 void TextInsertionService::forgetDeepOriginals() {
     deepOriginalPasteboard_.reset();
     deepOriginalPrimarySelection_.reset();
@@ -285,6 +292,9 @@ void TextInsertionService::forgetDeepOriginals() {
 }
 
 void TextInsertionService::pasteSent(const Delivery& delivery) {
+    if (delivery.result != Delivery::Result::awaitingUser) {
+        keepDeepOriginalsForTheirLifetime();
+    }
     switch (delivery.result) {
     case Delivery::Result::sent: {
         // A keystroke that went out: Return and the restore follow, and the

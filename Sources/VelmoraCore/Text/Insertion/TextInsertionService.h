@@ -30,14 +30,15 @@ namespace velmora {
 // content put back afterwards unless something else changed the clipboard
 // meanwhile.
 //
-// The paste keystroke follows the target: Ctrl+V, or the chord a terminal
-// pastes with (TerminalPasteChord), or Shift+Insert for an application
-// nothing names; for Shift+Insert the text also becomes the PRIMARY
-// selection, and the PRIMARY selection's earlier text comes back with the
-// clipboard's. Where the desktop keeps no PRIMARY selection, an application
-// nothing names gets Ctrl+V instead. Keystrokes go through the desktop's keystroke roads
-// (KeystrokeRoadChooser), or through two fixed handlers when the caller gives
-// them.
+// The paste keystroke follows the application that gets it (the one in front,
+// or the target brought to the front): Ctrl+V, or the chord a terminal pastes
+// with (TerminalPasteChord), or Shift+Insert for an application nothing
+// names, whatever application the text was meant for; for Shift+Insert the
+// text also becomes the PRIMARY selection, and the PRIMARY selection's
+// earlier text comes back with the clipboard's. Where the desktop keeps no
+// PRIMARY selection, an application nothing names gets Ctrl+V instead.
+// Keystrokes go through the desktop's keystroke roads (KeystrokeRoadChooser),
+// or through two fixed handlers when the caller gives them.
 //
 // A synthetic keystroke goes to the active window. So a paste planned while
 // one of this program's own windows is in front (the popover, the main
@@ -49,14 +50,15 @@ namespace velmora {
 // A paste writes the clipboard at once and sends the keystroke after the
 // "textInsertionDelay" setting (50 ms by default, 0 to 1000 ms); Return
 // follows 80 ms after the paste keystroke went out; 300 ms after the
-// keystrokes the earlier content comes back. A second paste before that
-// drops the first one's pending steps (a paste still waiting for its delay is
-// not sent at all) but restores the content from before the first: the
-// content is kept for 2 seconds after the last paste began. A copy plan ends
-// any pending paste and gives up the restore. A paste keystroke that no road
-// carried, or whose road could not see it arrive (the focused window lost
-// the focus while it went out), leaves the text on the clipboard, sends no
-// Return and restores nothing.
+// keystrokes the earlier content comes back. A second paste before that drops
+// the first one's pending steps (a paste still waiting for its delay is not
+// sent at all) but restores the content from before the first: the content is
+// kept while the last paste is on its way, however long the desktop's dialog
+// holds its keystroke, and for 2 seconds after that keystroke went out (or
+// could not). A copy plan ends any pending paste and gives up the restore. A
+// paste keystroke that no road carried, or whose road could not see it arrive (the
+// focused window lost the focus while it went out), leaves the text on the clipboard,
+// sends no Return and restores nothing.
 //
 // What a paste came to is told to the caller once it settles (see
 // insertText), and before that whether it waits for the user to answer the
@@ -102,7 +104,8 @@ public:
 
     static constexpr std::chrono::milliseconds returnKeyDelay{80};
     static constexpr std::chrono::milliseconds restoreDelay{300};
-    // How long the content from before a burst of pastes is kept.
+    // How long the content from before a burst of pastes is kept once the
+    // last paste's keystroke went out.
     static constexpr std::chrono::seconds deepOriginalLifetime{2};
     // How long the target's window has to become active.
     static constexpr std::chrono::milliseconds targetActivationTimeLimit{500};
@@ -187,6 +190,7 @@ private:
                  std::optional<SyntheticKeystroke> withoutPrimarySelection, SettledHandler settled,
                  WaitingHandler waiting = {});
     bool holdInPrimarySelection(const PendingPaste& paste);
+    void keepDeepOriginalsForTheirLifetime();
     void forgetDeepOriginals();
     void pasteWithClipboardShortcut(PendingPaste paste);
     void activateThenPaste(const TextInsertionTargetSnapshot& target);

@@ -14,6 +14,7 @@ namespace {
 
 using dantrel::test::FakeNotificationService;
 using dantrel::test::LogCapture;
+using dantrel::test::RecordedNotification;
 using dantrel::test::runEventLoopUntil;
 using Keys = AppPreferencesKeys;
 
@@ -97,14 +98,27 @@ TEST_F(NotificationManagerTests, TheStillRunningNoticeNamesNoHotkeyThatDoesNotRe
 }
 
 TEST_F(NotificationManagerTests, TheNoticeBeforeTheDesktopAsksSaysWhatItWillAsk) {
+    const QString asks = QStringLiteral(
+        "To paste your dictation, the desktop will ask to let Dantrel type into other apps");
+    // GNOME's dialog opens with remote interaction off and Share greyed.
+    const std::pair<DesktopKind, QString> cases[] = {
+        {DesktopKind::gnome, asks + ": switch on Allow remote interaction, then Share."},
+        {DesktopKind::kde, asks + "."},
+        {DesktopKind::sway, asks + "."},
+        {DesktopKind::hyprland, asks + "."},
+        {DesktopKind::other, asks + "."},
+    };
     const auto manager = makeManager();
-    manager->sendDesktopWillAskToType();
-    ASSERT_TRUE(waitForNotifyCalls(1));
-    const auto& calls = service.notifyCalls();
-    EXPECT_EQ(calls[0].summary, "Dantrel");
-    EXPECT_EQ(calls[0].body,
-              "To paste your dictation, the desktop will ask to let Dantrel type into other apps.");
-    EXPECT_TRUE(calls[0].actions.isEmpty());
+    for (std::size_t posted = 0; posted < std::size(cases); ++posted) {
+        const auto& [desktop, body] = cases[posted];
+        SCOPED_TRACE(body.toStdString());
+        manager->sendDesktopWillAskToType(desktop);
+        ASSERT_TRUE(waitForNotifyCalls(posted + 1));
+        const RecordedNotification& call = service.notifyCalls().at(posted);
+        EXPECT_EQ(call.summary, "Dantrel");
+        EXPECT_EQ(call.body, body);
+        EXPECT_TRUE(call.actions.isEmpty());
+    }
 }
 
 TEST_F(NotificationManagerTests, ANewNudgeReplacesTheOneOnScreen) {

@@ -7,11 +7,11 @@ namespace {
 
 using Permission = KeystrokeRoadPermission;
 using Kind = KeystrokeRoadKind;
-using Status = PasteIntoOtherApps::Status;
+using PasteStatus = PasteIntoOtherApps::Status;
 
 TEST(PasteIntoOtherAppsTests, RemoteInputSaysWhereTheDesktopsPermissionStands) {
     struct Case {
-        Status status;
+        PasteStatus status;
         QString value;
         QString detailStart;
         bool asksAgain;

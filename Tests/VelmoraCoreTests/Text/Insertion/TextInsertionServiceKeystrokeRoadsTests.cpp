@@ -166,10 +166,14 @@ TEST_F(TextInsertionServiceKeystrokeRoadsTests, TheKeystrokeIsTheOneOfTheWindowT
     const Case cases[] = {
         {"this program in front: the target brought back", xterm, ourselves,
          SyntheticKeystroke::shiftInsert},
-        {"an application nobody can name in front: the target's", kitty, unnamed,
+        {"a terminal, then an application nobody can name in front: the unknown one's", kitty,
+         unnamed, SyntheticKeystroke::shiftInsert},
+        {"an editor, then an application nobody can name in front: the unknown one's", editor,
+         unnamed, SyntheticKeystroke::shiftInsert},
+        {"a target nobody could name, then a terminal in front: the terminal's", unnamed, kitty,
          SyntheticKeystroke::controlShiftV},
-        {"a target nobody could name: the application in front", unnamed, kitty,
-         SyntheticKeystroke::controlShiftV},
+        {"a target nobody could name, then an editor in front: the editor's", unnamed, editor,
+         SyntheticKeystroke::controlV},
     };
     targetWindowComes = true;
     for (const Case& testCase : cases) {
@@ -345,6 +349,80 @@ TEST_F(TextInsertionServiceKeystrokeRoadsTests, ARoadThatAsksTheDesktopFirstSett
     EXPECT_EQ(pasteboard->string(), QStringLiteral("Hello."));
     clock.advance(1ms);
     EXPECT_EQ(pasteboard->string(), QStringLiteral("earlier"));
+}
+
+// The user answers the desktop's dialog long after the paste began: the
+// clipboard they had comes back once the keystroke went out, unless
+// something newer was put there meanwhile; the two seconds it is kept for
+// count from the keystroke.
+TEST_F(TextInsertionServiceKeystrokeRoadsTests, TheClipboardComesBackHoweverLongTheDialogTakes) {
+    struct Case {
+        const char* behaviour;
+        std::chrono::milliseconds answeredAfter;
+        std::optional<QString> copiedMeanwhile;
+        std::optional<QString> clipboardAfter;
+    };
+    const Case cases[] = {
+        {"answered after 5 s", 5s, std::nullopt, QStringLiteral("earlier")},
+        {"answered after 59 s", 59s, std::nullopt, QStringLiteral("earlier")},
+        {"the user copied something while the dialog was up", 5s, QStringLiteral("copied"),
+         QStringLiteral("copied")},
+    };
+    focusedWindowIsX11 = false;
+    virtualKeyboard->offered = false;
+    portal->answersLater = true;
+    for (const Case& testCase : cases) {
+        SCOPED_TRACE(testCase.behaviour);
+        pasteboard->content = {MemoryPasteboard::textItem(QStringLiteral("earlier"))};
+        outcomes.clear();
+
+        paste(QStringLiteral("Hello."), editor);
+        clock.advance(50ms);
+        ASSERT_TRUE(portal->isWaiting());
+        portal->tell(Outcome::awaitingUser);
+        for (auto waited = 0ms; waited < testCase.answeredAfter; waited += 500ms) {
+            clock.advance(500ms);
+        }
+        if (testCase.copiedMeanwhile) {
+            pasteboard->setString(*testCase.copiedMeanwhile);
+        }
+        portal->answer(Outcome::sent);
+        ASSERT_EQ(outcomes.size(), 1U);
+        EXPECT_TRUE(outcomes[0].pasted());
+        clock.advance(TextInsertionService::restoreDelay);
+        EXPECT_EQ(pasteboard->string(), testCase.clipboardAfter);
+        clock.advance(5s);
+    }
+}
+
+TEST_F(TextInsertionServiceKeystrokeRoadsTests, TheSavedClipboardIsKeptTwoSecondsFromTheKeystroke) {
+    focusedWindowIsX11 = false;
+    virtualKeyboard->offered = false;
+    portal->answersLater = true;
+    paste(QStringLiteral("First."), editor);
+    clock.advance(50ms);
+    portal->tell(Outcome::awaitingUser);
+    clock.advance(10s);
+    // The dialog refused: the text stays on the clipboard for the user.
+    portal->answer(Outcome::refused);
+    EXPECT_EQ(pasteboard->string(), QStringLiteral("First."));
+
+    // A paste 1.9 s after the refusal still restores what came before the
+    // first one.
+    portal->answersLater = false;
+    clock.advance(1900ms);
+    paste(QStringLiteral("Second."), editor);
+    clock.advance(50ms + TextInsertionService::restoreDelay);
+    EXPECT_EQ(pasteboard->string(), QStringLiteral("earlier"));
+
+    // 2 s after the keystroke it is forgotten: the user's newer text stays.
+    paste(QStringLiteral("Third."), editor);
+    clock.advance(50ms);
+    pasteboard->setString(QStringLiteral("copied by the user"));
+    clock.advance(TextInsertionService::deepOriginalLifetime);
+    paste(QStringLiteral("Fourth."), editor);
+    clock.advance(50ms + TextInsertionService::restoreDelay);
+    EXPECT_EQ(pasteboard->string(), QStringLiteral("copied by the user"));
 }
 
 TEST_F(TextInsertionServiceKeystrokeRoadsTests, AnAnswerForAPasteDroppedMeanwhileChangesNothing) {
