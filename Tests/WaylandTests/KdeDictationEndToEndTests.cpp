@@ -25,6 +25,7 @@
 #include <chrono>
 #include <memory>
 #include <optional>
+#include <utility>
 
 namespace dantrel::test {
 namespace {
@@ -100,15 +101,42 @@ QList<qint64> accessibleProcesses(const QDBusConnection& sessionBus) {
     return processes;
 }
 
-TEST(KdeDictationEndToEndTest, ThreeDictationsOpenNoWindowAndTypeIntoTheFocusedApp) {
-    if (const QString why = KdeDictationSession::unavailability(); !why.isEmpty()) {
-        GTEST_SKIP() << why.toStdString();
+// Each test holds a Plasma session of its own: kwin_wayland, the portal
+// frontend with xdg-desktop-portal-kde, a tray and the program installed as
+// a desktop application.
+class KdeDictationEndToEndTest : public testing::Test {
+protected:
+    void SetUp() override {
+        if (const QString why = KdeDictationSession::unavailability(); !why.isEmpty()) {
+            GTEST_SKIP() << why.toStdString();
+        }
     }
-    std::optional<KdeDictationSession> session(std::in_place);
-    if (session->lacksAppScope()) {
-        GTEST_SKIP() << session->failure().toStdString();
+
+    // Starts the session; false (with the test skipped or failed) when it
+    // does not run.
+    template <typename... Arguments>
+    static bool startSession(std::optional<KdeDictationSession>& session,
+                             Arguments&&... arguments) {
+        launch(session, std::forward<Arguments>(arguments)...);
+        return !IsSkipped() && !HasFatalFailure();
     }
-    ASSERT_TRUE(session->isRunning()) << session->failure().toStdString();
+
+private:
+    template <typename... Arguments>
+    static void launch(std::optional<KdeDictationSession>& session, Arguments&&... arguments) {
+        session.emplace(std::forward<Arguments>(arguments)...);
+        if (session->lacksAppScope()) {
+            GTEST_SKIP() << session->failure().toStdString();
+        }
+        ASSERT_TRUE(session->isRunning()) << session->failure().toStdString();
+    }
+};
+
+TEST_F(KdeDictationEndToEndTest, ThreeDictationsOpenNoWindowAndTypeIntoTheFocusedApp) {
+    std::optional<KdeDictationSession> session;
+    if (!startSession(session)) {
+        return;
+    }
     const KwinWindowJournal& windows = session->windows();
     std::optional<WaylandTestTarget> target(std::in_place, session->kwin().clientEnvironment(),
                                             nativeTargetAppId);
@@ -182,15 +210,11 @@ TEST(KdeDictationEndToEndTest, ThreeDictationsOpenNoWindowAndTypeIntoTheFocusedA
 // xdg-desktop-portal-kde outlives the frontend with the program's old
 // session still at its path: the program makes its shortcuts' session again
 // through the next frontend, and the chord records as before.
-TEST(KdeDictationEndToEndTest, APortalFrontendRestartKeepsTheHotkeyAndThePaste) {
-    if (const QString why = KdeDictationSession::unavailability(); !why.isEmpty()) {
-        GTEST_SKIP() << why.toStdString();
+TEST_F(KdeDictationEndToEndTest, APortalFrontendRestartKeepsTheHotkeyAndThePaste) {
+    std::optional<KdeDictationSession> session;
+    if (!startSession(session)) {
+        return;
     }
-    std::optional<KdeDictationSession> session(std::in_place);
-    if (session->lacksAppScope()) {
-        GTEST_SKIP() << session->failure().toStdString();
-    }
-    ASSERT_TRUE(session->isRunning()) << session->failure().toStdString();
     WaylandTestTarget target(session->kwin().clientEnvironment(), nativeTargetAppId);
     ASSERT_TRUE(target.waitUntilFocused()) << target.errors().toStdString();
     // What the program logs each time the desktop lists its shortcuts.
@@ -212,17 +236,12 @@ TEST(KdeDictationEndToEndTest, APortalFrontendRestartKeepsTheHotkeyAndThePaste) 
 // The portal frontend starts only after the program launched (the
 // compositor's road carried the hotkey meanwhile): the program follows it
 // with both the hotkey and the paste.
-TEST(KdeDictationEndToEndTest, APortalThatComesAfterLaunchCarriesTheHotkeyAndThePaste) {
-    if (const QString why = KdeDictationSession::unavailability(); !why.isEmpty()) {
-        GTEST_SKIP() << why.toStdString();
+TEST_F(KdeDictationEndToEndTest, APortalThatComesAfterLaunchCarriesTheHotkeyAndThePaste) {
+    std::optional<KdeDictationSession> session;
+    if (!startSession(session, velmora::HotkeyInteractionBehavior::automatic,
+                      KdeDictationSession::Portal::afterLaunch)) {
+        return;
     }
-    std::optional<KdeDictationSession> session(std::in_place,
-                                               velmora::HotkeyInteractionBehavior::automatic,
-                                               KdeDictationSession::Portal::afterLaunch);
-    if (session->lacksAppScope()) {
-        GTEST_SKIP() << session->failure().toStdString();
-    }
-    ASSERT_TRUE(session->isRunning()) << session->failure().toStdString();
     WaylandTestTarget target(session->kwin().clientEnvironment(), nativeTargetAppId);
     ASSERT_TRUE(target.waitUntilFocused()) << target.errors().toStdString();
 
@@ -236,34 +255,30 @@ TEST(KdeDictationEndToEndTest, APortalThatComesAfterLaunchCarriesTheHotkeyAndThe
 // The user takes a while to answer KDE's dialog, the first paste of the
 // run: the text arrives once they share the keyboard, and the clipboard
 // they had comes back however long they took.
-TEST(KdeDictationEndToEndTest, TheClipboardComesBackWhenTheDialogIsAnsweredLate) {
-    if (const QString why = KdeDictationSession::unavailability(); !why.isEmpty()) {
-        GTEST_SKIP() << why.toStdString();
+TEST_F(KdeDictationEndToEndTest, TheClipboardComesBackWhenTheDialogIsAnsweredLate) {
+    std::optional<KdeDictationSession> session;
+    if (!startSession(session)) {
+        return;
     }
-    KdeDictationSession session;
-    if (session.lacksAppScope()) {
-        GTEST_SKIP() << session.failure().toStdString();
-    }
-    ASSERT_TRUE(session.isRunning()) << session.failure().toStdString();
-    WaylandTestTarget target(session.kwin().clientEnvironment(), nativeTargetAppId);
+    WaylandTestTarget target(session->kwin().clientEnvironment(), nativeTargetAppId);
     ASSERT_TRUE(target.waitUntilFocused()) << target.errors().toStdString();
-    ASSERT_TRUE(session.windows().waitUntilActive(nativeTargetAppId));
-    const QProcessEnvironment client = session.kwin().clientEnvironment();
+    ASSERT_TRUE(session->windows().waitUntilActive(nativeTargetAppId));
+    const QProcessEnvironment client = session->kwin().clientEnvironment();
     const QString earlierText = QStringLiteral("Copied before the dialog");
     const OtherClipboardOwner earlier(client, earlierText);
     ASSERT_TRUE(waitForClipboard(client, earlierText));
 
-    ASSERT_TRUE(session.pressRecordingChord());
-    ASSERT_TRUE(session.waitForLog(KdeDictationSession::recordingStartedLine))
-        << session.log().toStdString() << session.kwin().diagnostics().toStdString();
+    ASSERT_TRUE(session->pressRecordingChord());
+    ASSERT_TRUE(session->waitForLog(KdeDictationSession::recordingStartedLine))
+        << session->log().toStdString() << session->kwin().diagnostics().toStdString();
     runEventLoopUntil([] { return false; }, 1500ms);
-    ASSERT_TRUE(session.releaseRecordingChord());
+    ASSERT_TRUE(session->releaseRecordingChord());
     const auto dialogIsUp = [&] {
-        const std::optional<Window> active = session.windows().activeWindow();
+        const std::optional<Window> active = session->windows().activeWindow();
         return active && KdeDictationSession::isRemoteControlDialog(*active);
     };
     ASSERT_TRUE(runEventLoopUntil(dialogIsUp, 60s))
-        << session.log().toStdString() << session.kwin().diagnostics().toStdString();
+        << session->log().toStdString() << session->kwin().diagnostics().toStdString();
 
     // The user reads the dialog for five seconds, then shares.
     runEventLoopUntil([] { return false; }, 5s);
@@ -271,12 +286,12 @@ TEST(KdeDictationEndToEndTest, TheClipboardComesBackWhenTheDialogIsAnsweredLate)
     ASSERT_TRUE(target.pastes().isEmpty());
     const bool pasted = runEventLoopUntil(
         [&] {
-            session.acceptRemoteControlDialog();
+            session->acceptRemoteControlDialog();
             return !target.pastes().isEmpty();
         },
         30s);
-    ASSERT_TRUE(pasted) << session.log().toStdString()
-                        << session.kwin().diagnostics().toStdString();
+    ASSERT_TRUE(pasted) << session->log().toStdString()
+                        << session->kwin().diagnostics().toStdString();
     EXPECT_EQ(target.pastes().last(), QStringLiteral("Hello."));
     EXPECT_TRUE(waitForClipboard(client, earlierText))
         << "the clipboard holds " << clipboardOf(client).toStdString();
@@ -287,49 +302,45 @@ TEST(KdeDictationEndToEndTest, TheClipboardComesBackWhenTheDialogIsAnsweredLate)
 // name the desktop gives there only. The program never waits on itself
 // there, so the window is named and gets its own chord, Ctrl+V, not the
 // unknown application's.
-TEST(KdeDictationEndToEndTest, WithAccessibilityOnTheFocusedAppIsNamedAndGetsItsChord) {
-    if (const QString why = KdeDictationSession::unavailability(); !why.isEmpty()) {
-        GTEST_SKIP() << why.toStdString();
+TEST_F(KdeDictationEndToEndTest, WithAccessibilityOnTheFocusedAppIsNamedAndGetsItsChord) {
+    std::optional<KdeDictationSession> session;
+    if (!startSession(session, velmora::HotkeyInteractionBehavior::automatic,
+                      KdeDictationSession::Portal::beforeLaunch, true)) {
+        return;
     }
-    KdeDictationSession session(velmora::HotkeyInteractionBehavior::automatic,
-                                KdeDictationSession::Portal::beforeLaunch, true);
-    if (session.lacksAppScope()) {
-        GTEST_SKIP() << session.failure().toStdString();
-    }
-    ASSERT_TRUE(session.isRunning()) << session.failure().toStdString();
     QProcessEnvironment accessible;
     accessible.insert(QStringLiteral("QT_LINUX_ACCESSIBILITY_ALWAYS_ON"), QStringLiteral("1"));
-    WaylandTestTarget target(session.kwin().clientEnvironment(), nativeTargetAppId, false,
+    WaylandTestTarget target(session->kwin().clientEnvironment(), nativeTargetAppId, false,
                              accessible);
     ASSERT_TRUE(target.waitUntilFocused()) << target.errors().toStdString();
-    ASSERT_TRUE(session.windows().waitUntilActive(nativeTargetAppId));
+    ASSERT_TRUE(session->windows().waitUntilActive(nativeTargetAppId));
     // Both on the bus, as in a session whose accessibility bus ran since
     // the login.
-    const QDBusConnection bus = session.kwin().connect();
+    const QDBusConnection bus = session->kwin().connect();
     ASSERT_TRUE(runEventLoopUntil(
         [&] {
             const QList<qint64> registered = accessibleProcesses(bus);
             return registered.contains(target.processId()) &&
-                   registered.contains(session.instanceProcessId());
+                   registered.contains(session->instanceProcessId());
         },
         30s))
-        << session.log().toStdString();
+        << session->log().toStdString();
 
-    ASSERT_TRUE(session.pressRecordingChord());
-    ASSERT_TRUE(session.waitForLog(KdeDictationSession::recordingStartedLine))
-        << session.log().toStdString() << session.kwin().diagnostics().toStdString();
+    ASSERT_TRUE(session->pressRecordingChord());
+    ASSERT_TRUE(session->waitForLog(KdeDictationSession::recordingStartedLine))
+        << session->log().toStdString() << session->kwin().diagnostics().toStdString();
     runEventLoopUntil([] { return false; }, 1500ms);
-    ASSERT_TRUE(session.releaseRecordingChord());
+    ASSERT_TRUE(session->releaseRecordingChord());
     const bool pasted = runEventLoopUntil(
         [&] {
-            session.acceptRemoteControlDialog();
+            session->acceptRemoteControlDialog();
             return !target.pastes().isEmpty();
         },
         60s);
-    ASSERT_TRUE(pasted) << session.log().toStdString()
-                        << session.kwin().diagnostics().toStdString();
+    ASSERT_TRUE(pasted) << session->log().toStdString()
+                        << session->kwin().diagnostics().toStdString();
     EXPECT_EQ(target.pastes().last(), QStringLiteral("Hello."));
-    EXPECT_EQ(target.keys(), QStringList{QStringLiteral("Ctrl+V")}) << session.log().toStdString();
+    EXPECT_EQ(target.keys(), QStringList{QStringLiteral("Ctrl+V")}) << session->log().toStdString();
 }
 
 } // namespace
