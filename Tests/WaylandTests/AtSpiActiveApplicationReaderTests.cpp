@@ -142,6 +142,18 @@ protected:
         return environment;
     }
 
+    // A native GTK window with a text field, registered on the test's bus.
+    bool startGtkField(QProcess& gtkField) const {
+        QProcessEnvironment environment = sway().clientEnvironment();
+        environment.insert(accessibleClient());
+        GtkTextFieldProgram::useWayland(environment);
+        gtkField.setProcessEnvironment(environment);
+        gtkField.start(GtkTextFieldProgram::python(),
+                       GtkTextFieldProgram::arguments(QStringLiteral("/dev/null"),
+                                                      QStringLiteral("org.dantrel.GtkTextField")));
+        return gtkField.waitForStarted(10'000);
+    }
+
     // The process that owns a bus name on the test's session bus.
     qint64 ownerOf(const QString& name) const {
         const QDBusMessage reply = bus.connection().call(
@@ -224,14 +236,7 @@ TEST_F(AtSpiActiveApplicationReaderTest, TheWorkerNamesAFocusedGtkAndQtApplicati
     }
     AtSpiActiveApplicationWorker worker(bus.connection());
     QProcess gtkField;
-    QProcessEnvironment environment = sway().clientEnvironment();
-    environment.insert(accessibleClient());
-    GtkTextFieldProgram::useWayland(environment);
-    gtkField.setProcessEnvironment(environment);
-    gtkField.start(GtkTextFieldProgram::python(),
-                   GtkTextFieldProgram::arguments(QStringLiteral("/dev/null"),
-                                                  QStringLiteral("org.dantrel.GtkTextField")));
-    ASSERT_TRUE(gtkField.waitForStarted(10'000));
+    ASSERT_TRUE(startGtkField(gtkField));
     const std::optional<ActiveWindowInfo> gtkWindow = readUntilActive(worker, gtkField.processId());
     ASSERT_TRUE(gtkWindow.has_value());
     EXPECT_EQ(gtkWindow->windowClass, QStringLiteral("org.dantrel.GtkTextField"));
@@ -260,14 +265,7 @@ TEST_F(AtSpiActiveApplicationReaderTest, TheWorkerNeverWaitsOnThisProgramsOwnApp
     ASSERT_TRUE(ownApplication.isRegistered());
     AtSpiActiveApplicationWorker worker(bus.connection());
     QProcess gtkField;
-    QProcessEnvironment environment = sway().clientEnvironment();
-    environment.insert(accessibleClient());
-    GtkTextFieldProgram::useWayland(environment);
-    gtkField.setProcessEnvironment(environment);
-    gtkField.start(GtkTextFieldProgram::python(),
-                   GtkTextFieldProgram::arguments(QStringLiteral("/dev/null"),
-                                                  QStringLiteral("org.dantrel.GtkTextField")));
-    ASSERT_TRUE(gtkField.waitForStarted(10'000));
+    ASSERT_TRUE(startGtkField(gtkField));
     ASSERT_TRUE(readUntilActive(worker, gtkField.processId()).has_value());
 
     for (int read = 0; read < 5; ++read) {
