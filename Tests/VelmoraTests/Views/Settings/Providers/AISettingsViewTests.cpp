@@ -396,6 +396,9 @@ TEST_F(AISettingsViewTest, AKeyringThatDoesNotAnswerIsSaidInEveryFieldAndEmpties
     EXPECT_EQ(
         notice->text(),
         QStringLiteral("The keyring does not answer, so Dantrel can't read or store this key."));
+    settle();
+    EXPECT_TRUE(dantrel::test::saveScreenshot(*page_->aiSection(AIProvider::groq),
+                                              "ai-settings-keyring-not-answering"));
 
     // Shown again meanwhile: the reads fail, the fields keep their keys.
     keychain_.state().scriptedReads.insert(QStringLiteral("com.dantrel.ai.apikey.groq (llm)"),
