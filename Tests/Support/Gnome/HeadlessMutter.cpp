@@ -1,5 +1,6 @@
 #include "HeadlessMutter.h"
 
+#include "Support/DesktopRigFiles.h"
 #include "Support/EventLoopWait.h"
 #include "Support/ProcessGroup.h"
 #include "Support/ProcessesWithEnvironment.h"
@@ -41,34 +42,6 @@ QString inFolder(const fs::path& folder, const char* name) {
     return QString::fromStdString((folder / name).string());
 }
 
-QString fileText(const QString& file) {
-    QFile input(file);
-    return input.open(QIODevice::ReadOnly) ? QString::fromUtf8(input.readAll()) : QString();
-}
-
-bool writeFileText(const QString& file, const QString& text, QFileDevice::Permissions permissions) {
-    QFile output(file);
-    return output.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
-           output.write(text.toUtf8()) == text.toUtf8().size() &&
-           output.setPermissions(permissions);
-}
-
-QString lastLinesOf(const QString& file, qsizetype count = 8) {
-    const QStringList lines = fileText(file).trimmed().split(u'\n');
-    return lines.mid(std::max<qsizetype>(0, lines.size() - count)).join(u'\n');
-}
-
-// The program a packaged D-Bus service file starts.
-QString gnomePackagedProgram(const QString& busName) {
-    for (const QString& line :
-         fileText(gnomePackagedServices + busName + QStringLiteral(".service")).split(u'\n')) {
-        if (line.startsWith(u"Exec=")) {
-            return line.mid(5).section(u' ', 0, 0);
-        }
-    }
-    return {};
-}
-
 } // namespace
 
 QString HeadlessMutter::missingPieces() {
@@ -76,10 +49,10 @@ QString HeadlessMutter::missingPieces() {
     if (!QFileInfo(mutterProgram).isExecutable()) {
         missing << QStringLiteral("mutter");
     }
-    if (gnomePackagedProgram(QStringLiteral("org.freedesktop.portal.Desktop")).isEmpty()) {
+    if (packagedServiceProgram(QStringLiteral("org.freedesktop.portal.Desktop")).isEmpty()) {
         missing << QStringLiteral("xdg-desktop-portal");
     }
-    if (gnomePackagedProgram(gnomeBackendBusName).isEmpty() ||
+    if (packagedServiceProgram(gnomeBackendBusName).isEmpty() ||
         !QFileInfo::exists(gnomePackagedPortals + QStringLiteral("gnome.portal"))) {
         missing << QStringLiteral("xdg-desktop-portal-gnome");
     }
@@ -132,20 +105,20 @@ bool HeadlessMutter::writeBusFiles() {
     }
     // The backend as the bus starts it, its log the rig's.
     const QString backendScript = inFolder(folder_, "portal-gnome.sh");
-    const QString backend =
-        QStringLiteral("#!/bin/sh\nexec '%1' >> '%2' 2>&1\n")
-            .arg(gnomePackagedProgram(gnomeBackendBusName), inFolder(folder_, "portal-gnome.log"));
+    const QString backend = QStringLiteral("#!/bin/sh\nexec '%1' >> '%2' 2>&1\n")
+                                .arg(packagedServiceProgram(gnomeBackendBusName),
+                                     inFolder(folder_, "portal-gnome.log"));
     const QFileDevice::Permissions owner = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
     const bool written =
-        writeFileText(backendScript, backend, owner | QFileDevice::ExeOwner) &&
-        writeFileText(services + u'/' + gnomeBackendBusName + QStringLiteral(".service"),
-                      QStringLiteral("[D-BUS Service]\nName=%1\nExec=%2\n")
-                          .arg(gnomeBackendBusName, backendScript),
-                      owner) &&
-        writeFileText(inFolder(folder_, "portals") + QStringLiteral("/gnome.portal"),
-                      fileText(gnomePackagedPortals + QStringLiteral("gnome.portal")), owner) &&
-        writeFileText(inFolder(folder_, "bus.conf"),
-                      sessionBusConfiguration(inFolder(folder_, "bus"), {services}, true), owner);
+        writeRigFile(backendScript, backend, owner | QFileDevice::ExeOwner) &&
+        writeRigFile(services + u'/' + gnomeBackendBusName + QStringLiteral(".service"),
+                     QStringLiteral("[D-BUS Service]\nName=%1\nExec=%2\n")
+                         .arg(gnomeBackendBusName, backendScript),
+                     owner) &&
+        writeRigFile(inFolder(folder_, "portals") + QStringLiteral("/gnome.portal"),
+                     rigFileText(gnomePackagedPortals + QStringLiteral("gnome.portal")), owner) &&
+        writeRigFile(inFolder(folder_, "bus.conf"),
+                     sessionBusConfiguration(inFolder(folder_, "bus"), {services}, true), owner);
     if (!written) {
         failure_ = QStringLiteral("cannot write the bus's files");
     }
@@ -192,7 +165,7 @@ bool HeadlessMutter::startBus() {
     busAddress_ = startDbusDaemon(bus_, inFolder(folder_, "bus.conf"));
     if (busAddress_.isEmpty()) {
         failure_ = QStringLiteral("dbus-daemon did not start: ") +
-                   lastLinesOf(inFolder(folder_, "bus.log"));
+                   lastLinesOfFile(inFolder(folder_, "bus.log"));
         return false;
     }
     return true;
@@ -221,7 +194,7 @@ bool HeadlessMutter::startMutter() {
             if (mutter_.state() == QProcess::NotRunning) {
                 return true;
             }
-            const QRegularExpressionMatch match = displayLine.match(fileText(log));
+            const QRegularExpressionMatch match = displayLine.match(rigFileText(log));
             const QStringList authorities =
                 QDir(inFolder(folder_, "run"))
                     .entryList({QStringLiteral(".mutter-Xwaylandauth.*")},
@@ -235,7 +208,7 @@ bool HeadlessMutter::startMutter() {
         },
         std::chrono::seconds(20));
     if (!up || mutter_.state() != QProcess::Running || xDisplay_.isEmpty()) {
-        failure_ = QStringLiteral("mutter did not come up with Xwayland:\n") + lastLinesOf(log);
+        failure_ = QStringLiteral("mutter did not come up with Xwayland:\n") + lastLinesOfFile(log);
         return false;
     }
     return true;
@@ -281,26 +254,17 @@ QByteArray HeadlessMutter::sessionMark() const {
 void HeadlessMutter::stopAll() {
     stopProcessGroup(mutter_);
     stopProcessGroup(bus_);
-    // What the bus started (the portal's services, each in the bus's group
-    // until it left it) and anything else that carries the session's
-    // runtime folder.
-    const auto signalAll = [this](int signal) {
-        const QList<qint64> left = sessionProcesses();
-        for (const qint64 process : left) {
-            ::kill(static_cast<pid_t>(process), signal);
-        }
-        return left.isEmpty();
-    };
-    if (!signalAll(SIGTERM) && !runEventLoopUntil([this] { return sessionProcesses().isEmpty(); },
-                                                  std::chrono::seconds(5))) {
-        signalAll(SIGKILL);
+    // What the bus started (the portal's services) and anything else that
+    // carries the session's runtime folder.
+    if (!folder_.empty()) {
+        stopProcessesWithEnvironment(sessionMark());
     }
 }
 
 QString HeadlessMutter::diagnostics() const {
-    return QStringLiteral("mutter:\n") + lastLinesOf(inFolder(folder_, "mutter.log")) +
+    return QStringLiteral("mutter:\n") + lastLinesOfFile(inFolder(folder_, "mutter.log")) +
            QStringLiteral("\nxdg-desktop-portal-gnome:\n") +
-           lastLinesOf(inFolder(folder_, "portal-gnome.log"));
+           lastLinesOfFile(inFolder(folder_, "portal-gnome.log"));
 }
 
 } // namespace dantrel::test
