@@ -88,7 +88,7 @@ private:
 // GNOME 43 offers no global shortcuts: the program takes the compositor's
 // key binding road, and each tap of the custom shortcut starts or stops a
 // recording.
-TEST_F(GnomeDictationEndToEndTest, TheCustomShortcutsTapsStartAndStopARecording) {
+TEST_F(GnomeDictationEndToEndTest, EachTapOfTheCustomShortcutStartsOrStopsARecording) {
     std::optional<GnomeDictationSession> session;
     if (!startSession(session)) {
         return;
