@@ -31,6 +31,7 @@ packages=(
   kwin-wayland xdg-desktop-portal-kde qtwayland5 kde-cli-tools libkworkspace5-5
   qml-module-org-kde-kirigami2 qml-module-qtquick-controls2 qml-module-qtquick-templates2
   qml-module-qtquick-layouts qml-module-qtquick-window2 qml-module-qtgraphicaleffects
+  mutter xdg-desktop-portal-gnome
 )
 
 as_root() {

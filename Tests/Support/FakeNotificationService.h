@@ -50,6 +50,18 @@ public:
                       connection_.registerVirtualObject(path, this, QDBusConnection::SingleNode);
     }
 
+    // The desktop's own notification service on the bus at `busAddress`: it
+    // also owns the well-known name, for programs of a session that run
+    // beside the test.
+    explicit FakeNotificationService(const QString& busAddress)
+        : connectionName_(QStringLiteral("dantrel-fake-notifications-") +
+                          QUuid::createUuid().toString(QUuid::Id128))
+        , connection_(QDBusConnection::connectToBus(busAddress, connectionName_)) {
+        registered_ = connection_.isConnected() &&
+                      connection_.registerVirtualObject(path, this, QDBusConnection::SingleNode) &&
+                      connection_.registerService(QString(interface));
+    }
+
     ~FakeNotificationService() override {
         connection_.unregisterObject(path);
         QDBusConnection::disconnectFromBus(connectionName_);

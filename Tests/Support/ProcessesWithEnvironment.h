@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Support/EventLoopWait.h"
+
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
@@ -8,6 +10,8 @@
 #include <QStringList>
 
 #include <unistd.h>
+
+#include <csignal>
 
 namespace dantrel::test {
 
@@ -33,6 +37,26 @@ inline QList<qint64> processesWithEnvironment(const QByteArray& entry) {
         }
     }
     return found;
+}
+
+// Stops every process whose environment holds `entry` (see above): SIGTERM,
+// then SIGKILL for what is left after five seconds. What a desktop session
+// started and that left its process groups and its bus (a daemon that
+// detached itself, a service whose bus connection had closed) still carries
+// the session's runtime folder.
+inline void stopProcessesWithEnvironment(const QByteArray& entry) {
+    const auto signalAll = [&entry](int signal) {
+        const QList<qint64> left = processesWithEnvironment(entry);
+        for (const qint64 process : left) {
+            ::kill(static_cast<pid_t>(process), signal);
+        }
+        return left.isEmpty();
+    };
+    if (!signalAll(SIGTERM) &&
+        !runEventLoopUntil([&entry] { return processesWithEnvironment(entry).isEmpty(); },
+                           std::chrono::seconds(5))) {
+        signalAll(SIGKILL);
+    }
 }
 
 } // namespace dantrel::test

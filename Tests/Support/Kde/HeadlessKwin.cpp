@@ -1,5 +1,6 @@
 #include "HeadlessKwin.h"
 
+#include "Support/DesktopRigFiles.h"
 #include "Support/EventLoopWait.h"
 #include "Support/ProcessGroup.h"
 #include "Support/ProcessesWithEnvironment.h"
@@ -44,36 +45,6 @@ QString path(const fs::path& folder, const char* name) {
     return QString::fromStdString((folder / name).string());
 }
 
-QString readText(const QString& file) {
-    QFile input(file);
-    return input.open(QIODevice::ReadOnly) ? QString::fromUtf8(input.readAll()) : QString();
-}
-
-bool writeText(const QString& file, const QString& text,
-               QFileDevice::Permissions permissions = QFileDevice::ReadOwner |
-                                                      QFileDevice::WriteOwner) {
-    QFile output(file);
-    return output.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
-           output.write(text.toUtf8()) == text.toUtf8().size() &&
-           output.setPermissions(permissions);
-}
-
-// The program a packaged D-Bus service file starts.
-QString packagedProgram(const QString& busName) {
-    for (const QString& line :
-         readText(packagedServices + busName + QStringLiteral(".service")).split(u'\n')) {
-        if (line.startsWith(u"Exec=")) {
-            return line.mid(5).section(u' ', 0, 0);
-        }
-    }
-    return {};
-}
-
-QString lastLines(const QString& file, qsizetype count = 8) {
-    const QStringList lines = readText(file).trimmed().split(u'\n');
-    return lines.mid(std::max<qsizetype>(0, lines.size() - count)).join(u'\n');
-}
-
 // The value of a NAME=value line among `lines`.
 QString variableIn(const QString& lines, QStringView name) {
     for (const QString& line : lines.split(u'\n')) {
@@ -102,10 +73,10 @@ QString HeadlessKwin::missingPieces() {
     if (!QFileInfo(QStringLiteral("/usr/bin/kwin_wayland")).isExecutable()) {
         missing << QStringLiteral("kwin_wayland (package kwin-wayland)");
     }
-    if (packagedProgram(QStringLiteral("org.freedesktop.portal.Desktop")).isEmpty()) {
+    if (packagedServiceProgram(QStringLiteral("org.freedesktop.portal.Desktop")).isEmpty()) {
         missing << QStringLiteral("xdg-desktop-portal");
     }
-    if (packagedProgram(backendBusName).isEmpty() ||
+    if (packagedServiceProgram(backendBusName).isEmpty() ||
         !QFileInfo::exists(packagedPortals + QStringLiteral("kde.portal"))) {
         missing << QStringLiteral("xdg-desktop-portal-kde");
     }
@@ -169,8 +140,8 @@ bool HeadlessKwin::writeBusFiles() {
         QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner;
     for (const QString& opener :
          {QStringLiteral("kde-open5"), QStringLiteral("plasma-open-settings")}) {
-        if (!writeText(bin + u'/' + opener, settingsOpenerStandIn(opener, settingsLog),
-                       executable)) {
+        if (!writeRigFile(bin + u'/' + opener, settingsOpenerStandIn(opener, settingsLog),
+                          executable)) {
             failure_ = QStringLiteral("cannot write the System Settings stand-ins");
             return false;
         }
@@ -183,7 +154,7 @@ bool HeadlessKwin::writeBusFiles() {
                        "export QML2_IMPORT_PATH='%2%3/qml' QT_PLUGIN_PATH='%2%3/plugins'\n"
                        "export XDG_DATA_DIRS='%2/usr/share':/usr/share\n"
                        "exec '%4' >> '%5' 2>&1\n")
-            .arg(bin, dialogFiles, qtFolder, packagedProgram(backendBusName),
+            .arg(bin, dialogFiles, qtFolder, packagedServiceProgram(backendBusName),
                  path(folder_, "portal-kde.log"));
     const QString backendScript = path(folder_, "portal-kde.sh");
     const QString services = path(folder_, "services");
@@ -200,13 +171,14 @@ bool HeadlessKwin::writeBusFiles() {
             return false;
         }
     }
-    const bool written = writeText(backendScript, backend, executable) &&
-                         writeText(services + u'/' + backendBusName + QStringLiteral(".service"),
-                                   QStringLiteral("[D-BUS Service]\nName=%1\nExec=%2\n")
-                                       .arg(backendBusName, backendScript)) &&
-                         writeText(path(folder_, "portals") + QStringLiteral("/kde.portal"),
-                                   readText(packagedPortals + QStringLiteral("kde.portal"))) &&
-                         writeText(path(folder_, "bus.conf"), configuration);
+    const bool written =
+        writeRigFile(backendScript, backend, executable) &&
+        writeRigFile(services + u'/' + backendBusName + QStringLiteral(".service"),
+                     QStringLiteral("[D-BUS Service]\nName=%1\nExec=%2\n")
+                         .arg(backendBusName, backendScript)) &&
+        writeRigFile(path(folder_, "portals") + QStringLiteral("/kde.portal"),
+                     rigFileText(packagedPortals + QStringLiteral("kde.portal"))) &&
+        writeRigFile(path(folder_, "bus.conf"), configuration);
     if (!written) {
         failure_ = QStringLiteral("cannot write the bus's files");
     }
@@ -250,8 +222,8 @@ bool HeadlessKwin::startBus() {
     bus_.setStandardErrorFile(path(folder_, "bus.log"));
     busAddress_ = startDbusDaemon(bus_, path(folder_, "bus.conf"));
     if (busAddress_.isEmpty()) {
-        failure_ =
-            QStringLiteral("dbus-daemon did not start: ") + lastLines(path(folder_, "bus.log"));
+        failure_ = QStringLiteral("dbus-daemon did not start: ") +
+                   lastLinesOfFile(path(folder_, "bus.log"));
         return false;
     }
     return true;
@@ -312,13 +284,13 @@ bool HeadlessKwin::startKwin() {
         std::chrono::seconds(20));
     if (!up || kwin_.state() != QProcess::Running) {
         failure_ = QStringLiteral("kwin_wayland did not come up:\n") +
-                   lastLines(path(folder_, "kwin.log"));
+                   lastLinesOfFile(path(folder_, "kwin.log"));
         return false;
     }
-    xDisplay_ = variableIn(readText(variables), u"DISPLAY");
+    xDisplay_ = variableIn(rigFileText(variables), u"DISPLAY");
     if (xDisplay_.isEmpty()) {
         failure_ = QStringLiteral("kwin_wayland started no Xwayland:\n") +
-                   lastLines(path(folder_, "kwin.log"));
+                   lastLinesOfFile(path(folder_, "kwin.log"));
         return false;
     }
     return true;
@@ -408,34 +380,23 @@ QByteArray HeadlessKwin::sessionMark() const {
 }
 
 void HeadlessKwin::stopSessionProcesses() {
-    // What left the groups and the bus (a daemon that detached itself, a
-    // service whose bus connection had closed) still carries the session's
-    // runtime folder.
-    const auto signalAll = [this](int signal) {
-        const QList<qint64> left = sessionProcesses();
-        for (const qint64 process : left) {
-            ::kill(static_cast<pid_t>(process), signal);
-        }
-        return left.isEmpty();
-    };
-    if (!signalAll(SIGTERM) && !runEventLoopUntil([this] { return sessionProcesses().isEmpty(); },
-                                                  std::chrono::seconds(5))) {
-        signalAll(SIGKILL);
+    if (!folder_.empty()) {
+        stopProcessesWithEnvironment(sessionMark());
     }
 }
 
 QString HeadlessKwin::kwinLog() const {
-    return readText(path(folder_, "kwin.log"));
+    return rigFileText(path(folder_, "kwin.log"));
 }
 
 QStringList HeadlessKwin::settingsOpenings() const {
-    return readText(path(folder_, "settings-openings.log")).split(u'\n', Qt::SkipEmptyParts);
+    return rigFileText(path(folder_, "settings-openings.log")).split(u'\n', Qt::SkipEmptyParts);
 }
 
 QString HeadlessKwin::diagnostics() const {
-    return QStringLiteral("KWin:\n") + lastLines(path(folder_, "kwin.log")) +
+    return QStringLiteral("KWin:\n") + lastLinesOfFile(path(folder_, "kwin.log")) +
            QStringLiteral("\nxdg-desktop-portal-kde:\n") +
-           lastLines(path(folder_, "portal-kde.log"));
+           lastLinesOfFile(path(folder_, "portal-kde.log"));
 }
 
 } // namespace dantrel::test

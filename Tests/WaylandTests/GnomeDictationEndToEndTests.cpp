@@ -1,0 +1,165 @@
+// Dictation on GNOME 43's own components: the real mutter with its Xwayland,
+// the real xdg-desktop-portal frontend with xdg-desktop-portal-gnome, the
+// program's real instance launched with its app id. GNOME 43's portal has no
+// global shortcuts: a custom shortcut runs `dantrel --hotkey tap`, which the
+// tests run in its place. GNOME Shell, which draws the remote-desktop
+// dialog, does not run, so the desktop's question before the first paste
+// stays unanswered. Once the session ends, no process it started is left.
+#include "Support/EventLoopWait.h"
+#include "Support/Gnome/GnomeDictationSession.h"
+#include "Support/ProcessesWithEnvironment.h"
+#include "Support/Wayland/WaylandTestTarget.h"
+
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <optional>
+
+namespace dantrel::test {
+namespace {
+
+using namespace std::chrono_literals;
+
+const QString gnomeTargetAppId = QStringLiteral("org.dantrel.WaylandTestTarget");
+const QString desktopWillAskNotice =
+    QStringLiteral("To paste your dictation, the desktop will ask to let Dantrel type into other "
+                   "apps: switch on Allow remote interaction, then Share.");
+
+// What the program logs once a recording's words are in.
+const QString transcribedLine = QStringLiteral("Transcription complete");
+// The summary of the notice that a dictation finished.
+const QString completionSummary = QStringLiteral("Transcription Complete");
+// How every notice of a copy begins.
+const QString copiedNotice = QStringLiteral("Copied to clipboard");
+
+// The programs `processes` run, for a failure.
+QString gnomeLeftDescription(const QList<qint64>& processes) {
+    QStringList programs;
+    for (const qint64 process : processes) {
+        QFile command(QStringLiteral("/proc/%1/cmdline").arg(process));
+        programs << QString::number(process) + u' ' +
+                        (command.open(QIODevice::ReadOnly)
+                             ? QString::fromUtf8(command.readAll().replace('\0', ' ')).trimmed()
+                             : QString());
+    }
+    return programs.join(QStringLiteral("; "));
+}
+
+// Each test holds a GNOME session of its own: mutter, the portal frontend
+// with xdg-desktop-portal-gnome, a notification service and the program
+// installed as a desktop application.
+class GnomeDictationEndToEndTest : public testing::Test {
+protected:
+    void SetUp() override {
+        if (const QString why = GnomeDictationSession::unavailability(); !why.isEmpty()) {
+            GTEST_SKIP() << why.toStdString();
+        }
+    }
+
+    // Starts the session; false (with the test skipped or failed) when it
+    // does not run.
+    static bool startSession(std::optional<GnomeDictationSession>& session) {
+        launch(session);
+        return !IsSkipped() && !HasFatalFailure();
+    }
+
+    // Two taps of the custom shortcut with a second of speech between: the
+    // `dictation`-th recording of the session.
+    static void dictateByTwoTaps(GnomeDictationSession& session, qsizetype dictation) {
+        ASSERT_TRUE(session.tapHotkey()) << session.diagnostics();
+        ASSERT_TRUE(session.waitForLog(GnomeDictationSession::recordingStartedLine, dictation))
+            << session.diagnostics();
+        runEventLoopUntil([] { return false; }, 1500ms);
+        ASSERT_TRUE(session.tapHotkey()) << session.diagnostics();
+    }
+
+private:
+    static void launch(std::optional<GnomeDictationSession>& session) {
+        session.emplace();
+        if (session->lacksAppScope()) {
+            GTEST_SKIP() << session->failure().toStdString();
+        }
+        ASSERT_TRUE(session->isRunning()) << session->failure().toStdString();
+    }
+};
+
+// GNOME 43 offers no global shortcuts: the program takes the compositor's
+// key binding road, and each tap of the custom shortcut starts or stops a
+// recording.
+TEST_F(GnomeDictationEndToEndTest, EachTapOfTheCustomShortcutStartsOrStopsARecording) {
+    std::optional<GnomeDictationSession> session;
+    if (!startSession(session)) {
+        return;
+    }
+    EXPECT_EQ(session->log().count(QStringLiteral("Global hotkey road:")), 1)
+        << session->log().toStdString();
+    ASSERT_NO_FATAL_FAILURE(dictateByTwoTaps(*session, 1));
+    // The second tap ended the recording: what it heard was transcribed.
+    ASSERT_TRUE(session->waitForLog(transcribedLine)) << session->diagnostics();
+    EXPECT_EQ(session->log().count(GnomeDictationSession::recordingStartedLine), 1)
+        << session->diagnostics();
+
+    // Nothing the session started outlives it: not the portal's services,
+    // nor anything its bus started.
+    const QByteArray mark = session->mutter().sessionMark();
+    ASSERT_FALSE(processesWithEnvironment(mark).isEmpty());
+    session.reset();
+    QList<qint64> left;
+    EXPECT_TRUE(runEventLoopUntil(
+        [&] {
+            left = processesWithEnvironment(mark);
+            return left.isEmpty();
+        },
+        5s))
+        << "left running: " << left.size()
+        << " processes: " << gnomeLeftDescription(left).toStdString();
+}
+
+// At the first paste of the run the program says what the desktop's dialog
+// will ask before it opens. Nobody answers it here: once the program stops
+// waiting, the text is left on the clipboard and the notice says so.
+TEST_F(GnomeDictationEndToEndTest, TheFirstPasteSaysWhatTheDialogAsksAndLeavesTheTextCopied) {
+    std::optional<GnomeDictationSession> session;
+    if (!startSession(session)) {
+        return;
+    }
+    WaylandTestTarget target(session->clientEnvironment(), gnomeTargetAppId);
+    ASSERT_TRUE(target.waitUntilFocused()) << target.errors().toStdString();
+
+    ASSERT_NO_FATAL_FAILURE(dictateByTwoTaps(*session, 1));
+    ASSERT_TRUE(session->waitForNotice(desktopWillAskNotice)) << session->diagnostics();
+    EXPECT_EQ(session->noticeBodies().count(desktopWillAskNotice), 1) << session->diagnostics();
+
+    // The program waits a minute for the desktop's answer.
+    ASSERT_TRUE(session->waitForNotice(copiedNotice, 75s)) << session->diagnostics();
+    EXPECT_TRUE(target.pastes().isEmpty());
+    EXPECT_TRUE(runEventLoopUntil([&] { return session->clipboardText() == u"Hello."; }, 10s))
+        << "the clipboard holds " << session->clipboardText().toStdString();
+}
+
+// GNOME has no tray, so the main window opens at launch. Once the user closed
+// it and works in another app, a dictation's notice is still shown: the
+// program is not in front.
+TEST_F(GnomeDictationEndToEndTest, NoticesAreShownOnceTheMainWindowClosed) {
+    std::optional<GnomeDictationSession> session;
+    if (!startSession(session)) {
+        return;
+    }
+    ASSERT_TRUE(session->closeInstanceWindows()) << session->diagnostics();
+    WaylandTestTarget target(session->clientEnvironment(), gnomeTargetAppId);
+    ASSERT_TRUE(target.waitUntilFocused()) << target.errors().toStdString();
+
+    ASSERT_NO_FATAL_FAILURE(dictateByTwoTaps(*session, 1));
+    const bool shown = runEventLoopUntil(
+        [&] {
+            const QString notices = session->noticesDescription();
+            return notices.contains(completionSummary) || notices.contains(copiedNotice);
+        },
+        75s);
+    EXPECT_TRUE(shown) << session->diagnostics();
+}
+
+} // namespace
+} // namespace dantrel::test
