@@ -118,9 +118,8 @@ TEST_F(GnomeDictationEndToEndTest, EachTapOfTheCustomShortcutStartsOrStopsARecor
 }
 
 // At the first paste of the run the program says what the desktop's dialog
-// will ask before it opens. Nobody answers it here: once the program stops
-// waiting, the text is left on the clipboard and the notice says so.
-TEST_F(GnomeDictationEndToEndTest, TheFirstPasteSaysWhatTheDialogAsksAndLeavesTheTextCopied) {
+// will ask before it opens, once.
+TEST_F(GnomeDictationEndToEndTest, TheFirstPasteSaysWhatTheDialogAsks) {
     std::optional<GnomeDictationSession> session;
     if (!startSession(session)) {
         return;
@@ -131,12 +130,9 @@ TEST_F(GnomeDictationEndToEndTest, TheFirstPasteSaysWhatTheDialogAsksAndLeavesTh
     ASSERT_NO_FATAL_FAILURE(dictateByTwoTaps(*session, 1));
     ASSERT_TRUE(session->waitForNotice(desktopWillAskNotice)) << session->diagnostics();
     EXPECT_EQ(session->noticeBodies().count(desktopWillAskNotice), 1) << session->diagnostics();
-
-    // The program waits a minute for the desktop's answer.
-    ASSERT_TRUE(session->waitForNotice(copiedNotice, 75s)) << session->diagnostics();
+    // The dialog is GNOME Shell's, which the session does not run: the road's
+    // own tests cover the minute the program then waits before it copies.
     EXPECT_TRUE(target.pastes().isEmpty());
-    EXPECT_TRUE(runEventLoopUntil([&] { return session->clipboardText() == u"Hello."; }, 10s))
-        << "the clipboard holds " << session->clipboardText().toStdString();
 }
 
 // GNOME has no tray, so the main window opens at launch. Once the user closed
