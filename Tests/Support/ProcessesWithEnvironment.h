@@ -39,6 +39,19 @@ inline QList<qint64> processesWithEnvironment(const QByteArray& entry) {
     return found;
 }
 
+// The command lines `processes` run, for a failure's message.
+inline QString describeProcesses(const QList<qint64>& processes) {
+    QStringList programs;
+    for (const qint64 process : processes) {
+        QFile command(QStringLiteral("/proc/%1/cmdline").arg(process));
+        programs << QString::number(process) + u' ' +
+                        (command.open(QIODevice::ReadOnly)
+                             ? QString::fromUtf8(command.readAll().replace('\0', ' ')).trimmed()
+                             : QString());
+    }
+    return programs.join(QStringLiteral("; "));
+}
+
 // Stops every process whose environment holds `entry` (see above): SIGTERM,
 // then SIGKILL for what is left after five seconds. What a desktop session
 // started and that left its process groups and its bus (a daemon that

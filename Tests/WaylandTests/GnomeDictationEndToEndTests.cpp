@@ -5,6 +5,7 @@
 // tests run in its place. GNOME Shell, which draws the remote-desktop
 // dialog, does not run, so the desktop's question before the first paste
 // stays unanswered. Once the session ends, no process it started is left.
+#include "DesktopSessionTest.h"
 #include "Support/EventLoopWait.h"
 #include "Support/Gnome/GnomeDictationSession.h"
 #include "Support/ProcessesWithEnvironment.h"
@@ -34,37 +35,11 @@ const QString completionSummary = QStringLiteral("Transcription Complete");
 // How every notice of a copy begins.
 const QString copiedNotice = QStringLiteral("Copied to clipboard");
 
-// The programs `processes` run, for a failure.
-QString gnomeLeftDescription(const QList<qint64>& processes) {
-    QStringList programs;
-    for (const qint64 process : processes) {
-        QFile command(QStringLiteral("/proc/%1/cmdline").arg(process));
-        programs << QString::number(process) + u' ' +
-                        (command.open(QIODevice::ReadOnly)
-                             ? QString::fromUtf8(command.readAll().replace('\0', ' ')).trimmed()
-                             : QString());
-    }
-    return programs.join(QStringLiteral("; "));
-}
-
 // Each test holds a GNOME session of its own: mutter, the portal frontend
 // with xdg-desktop-portal-gnome, a notification service and the program
 // installed as a desktop application.
-class GnomeDictationEndToEndTest : public testing::Test {
+class GnomeDictationEndToEndTest : public DesktopSessionTest<GnomeDictationSession> {
 protected:
-    void SetUp() override {
-        if (const QString why = GnomeDictationSession::unavailability(); !why.isEmpty()) {
-            GTEST_SKIP() << why.toStdString();
-        }
-    }
-
-    // Starts the session; false (with the test skipped or failed) when it
-    // does not run.
-    static bool startSession(std::optional<GnomeDictationSession>& session) {
-        launch(session);
-        return !IsSkipped() && !HasFatalFailure();
-    }
-
     // Two taps of the custom shortcut with a second of speech between: the
     // `dictation`-th recording of the session.
     static void dictateByTwoTaps(GnomeDictationSession& session, qsizetype dictation) {
@@ -73,15 +48,6 @@ protected:
             << session.diagnostics();
         runEventLoopUntil([] { return false; }, 1500ms);
         ASSERT_TRUE(session.tapHotkey()) << session.diagnostics();
-    }
-
-private:
-    static void launch(std::optional<GnomeDictationSession>& session) {
-        session.emplace();
-        if (session->lacksAppScope()) {
-            GTEST_SKIP() << session->failure().toStdString();
-        }
-        ASSERT_TRUE(session->isRunning()) << session->failure().toStdString();
     }
 };
 
@@ -114,7 +80,7 @@ TEST_F(GnomeDictationEndToEndTest, EachTapOfTheCustomShortcutStartsOrStopsARecor
         },
         5s))
         << "left running: " << left.size()
-        << " processes: " << gnomeLeftDescription(left).toStdString();
+        << " processes: " << describeProcesses(left).toStdString();
 }
 
 // At the first paste of the run the program says what the desktop's dialog

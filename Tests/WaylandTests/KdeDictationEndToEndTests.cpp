@@ -9,6 +9,7 @@
 // session ends, no process it started is left. The same holds when the
 // portal frontend restarts while the program runs, and when it comes only
 // after the program launched.
+#include "DesktopSessionTest.h"
 #include "Support/EventLoopWait.h"
 #include "Support/Kde/KdeDictationSession.h"
 #include "Support/ProcessesWithEnvironment.h"
@@ -47,19 +48,6 @@ QString clipboardOf(const QProcessEnvironment& client) {
 
 bool waitForClipboard(const QProcessEnvironment& client, const QString& text) {
     return runEventLoopUntil([&] { return clipboardOf(client) == text; }, 10s);
-}
-
-// The programs `processes` run, for a failure.
-QString leftDescription(const QList<qint64>& processes) {
-    QStringList programs;
-    for (const qint64 process : processes) {
-        QFile command(QStringLiteral("/proc/%1/cmdline").arg(process));
-        programs << QString::number(process) + u' ' +
-                        (command.open(QIODevice::ReadOnly)
-                             ? QString::fromUtf8(command.readAll().replace('\0', ' ')).trimmed()
-                             : QString());
-    }
-    return programs.join(QStringLiteral("; "));
 }
 
 // Holds the recording chord past the hold threshold (push-to-talk records
@@ -104,33 +92,7 @@ QList<qint64> accessibleProcesses(const QDBusConnection& sessionBus) {
 // Each test holds a Plasma session of its own: kwin_wayland, the portal
 // frontend with xdg-desktop-portal-kde, a tray and the program installed as
 // a desktop application.
-class KdeDictationEndToEndTest : public testing::Test {
-protected:
-    void SetUp() override {
-        if (const QString why = KdeDictationSession::unavailability(); !why.isEmpty()) {
-            GTEST_SKIP() << why.toStdString();
-        }
-    }
-
-    // Starts the session; false (with the test skipped or failed) when it
-    // does not run.
-    template <typename... Arguments>
-    static bool startSession(std::optional<KdeDictationSession>& session,
-                             Arguments&&... arguments) {
-        launch(session, std::forward<Arguments>(arguments)...);
-        return !IsSkipped() && !HasFatalFailure();
-    }
-
-private:
-    template <typename... Arguments>
-    static void launch(std::optional<KdeDictationSession>& session, Arguments&&... arguments) {
-        session.emplace(std::forward<Arguments>(arguments)...);
-        if (session->lacksAppScope()) {
-            GTEST_SKIP() << session->failure().toStdString();
-        }
-        ASSERT_TRUE(session->isRunning()) << session->failure().toStdString();
-    }
-};
+class KdeDictationEndToEndTest : public DesktopSessionTest<KdeDictationSession> {};
 
 TEST_F(KdeDictationEndToEndTest, ThreeDictationsOpenNoWindowAndTypeIntoTheFocusedApp) {
     std::optional<KdeDictationSession> session;
@@ -204,7 +166,8 @@ TEST_F(KdeDictationEndToEndTest, ThreeDictationsOpenNoWindowAndTypeIntoTheFocuse
             return left.isEmpty();
         },
         5s))
-        << "left running: " << left.size() << " processes: " << leftDescription(left).toStdString();
+        << "left running: " << left.size()
+        << " processes: " << describeProcesses(left).toStdString();
 }
 
 // xdg-desktop-portal-kde outlives the frontend with the program's old
