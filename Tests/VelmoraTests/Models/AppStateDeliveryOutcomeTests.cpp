@@ -240,9 +240,12 @@ TEST_F(AppStateUnconfirmedDeliveryTest, KeysNotSeenToArriveLeaveTheTextOnTheClip
     dictate(QStringLiteral("Great to hear"));
     harness_.clock.advance(50ms);
 
+    const QString focusMoved =
+        QStringLiteral("Copied to clipboard because focus moved from the original app to another "
+                       "app.");
     EXPECT_EQ(state().completionTitle(), QStringLiteral("Copied instead of pasted · 3 words"));
-    EXPECT_EQ(state().completionDetail(), noRoadDetail);
-    EXPECT_EQ(CompletionSummary::clipboardNote(state().completionDetail()), noRoadDetail);
+    EXPECT_EQ(state().completionDetail(), focusMoved);
+    EXPECT_EQ(CompletionSummary::clipboardNote(state().completionDetail()), focusMoved);
     // Long after the restore would have come, the text is still there.
     harness_.clock.advance(3s);
     EXPECT_EQ(harness_.pasteboard->string(), QStringLiteral("Great to hear"));

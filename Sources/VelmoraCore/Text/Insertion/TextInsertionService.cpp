@@ -324,7 +324,8 @@ void TextInsertionService::pasteSent(const Delivery& delivery) {
         // for the user to paste, and nothing puts the earlier content back.
         qCWarning(insertionLog, "The paste keystroke may have missed its window; the text stays "
                                 "on the clipboard");
-        settleAsCopy(TextInsertionFallbackReason::noKeystrokeRoad());
+        settleAsCopy(
+            TextInsertionFallbackReason::targetApplicationChanged(std::nullopt, std::nullopt));
         return;
     case Delivery::Result::awaitingUser:
         if (const WaitingHandler waiting = std::exchange(pending_->waiting, nullptr)) {

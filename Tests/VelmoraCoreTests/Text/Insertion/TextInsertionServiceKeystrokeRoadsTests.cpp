@@ -266,7 +266,7 @@ TEST_F(TextInsertionServiceKeystrokeRoadsTests, TheOutcomeSaysWhatHappened) {
              test.virtualKeyboard->outcome = Outcome::unconfirmed;
          },
          editor,
-         copied(text, Reason::noKeystrokeRoad()),
+         copied(text, Reason::targetApplicationChanged(std::nullopt, std::nullopt)),
          {KeystrokeRoadKind::waylandVirtualKeyboard},
          false,
          text},
