@@ -254,8 +254,10 @@ TEST_F(AtSpiActiveApplicationReaderTest, TheWorkerNamesAFocusedGtkAndQtApplicati
 
 // With accessibility on when this program starts, its own application is on
 // the bus, answered by the thread that waits for the worker: the worker
-// never asks it, so the focused GTK window is named, and well within the
-// answer limit, read after read.
+// never asks it, so the focused GTK window is named, read after read. A
+// worker that asked it would wait out its whole limit at every read, however
+// long that limit: a generous one keeps a loaded machine's slow answers from
+// looking alike.
 TEST_F(AtSpiActiveApplicationReaderTest, TheWorkerNeverWaitsOnThisProgramsOwnApplication) {
     if (!GtkTextFieldProgram::isInstalled()) {
         GTEST_SKIP() << "python3-gi and GTK 3's bindings are not installed";
@@ -263,7 +265,8 @@ TEST_F(AtSpiActiveApplicationReaderTest, TheWorkerNeverWaitsOnThisProgramsOwnApp
     // Registered first: the registry lists it before the GTK program.
     const OwnAccessibleApplication ownApplication(bus.connection());
     ASSERT_TRUE(ownApplication.isRegistered());
-    AtSpiActiveApplicationWorker worker(bus.connection());
+    constexpr std::chrono::seconds answerLimit{3};
+    AtSpiActiveApplicationWorker worker(bus.connection(), answerLimit);
     QProcess gtkField;
     ASSERT_TRUE(startGtkField(gtkField));
     ASSERT_TRUE(readUntilActive(worker, gtkField.processId()).has_value());
@@ -276,7 +279,7 @@ TEST_F(AtSpiActiveApplicationReaderTest, TheWorkerNeverWaitsOnThisProgramsOwnApp
         ASSERT_TRUE(window.has_value());
         EXPECT_EQ(window->processIdentifier, gtkField.processId());
         EXPECT_EQ(window->windowClass, QStringLiteral("org.dantrel.GtkTextField"));
-        EXPECT_LT(took, AtSpiActiveApplicationWorker::defaultAnswerLimit);
+        EXPECT_LT(took, answerLimit);
     }
     gtkField.kill();
     gtkField.waitForFinished(5'000);
