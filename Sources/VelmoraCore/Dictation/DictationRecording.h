@@ -205,6 +205,10 @@ public:
     // force, a take captured for 30 s or more only asks for confirmation,
     // also while it is being transcribed.
     void cancel(bool force);
+    // The cancel of a toggle while processing: a take being transcribed,
+    // however short, only asks for confirmation, so a tap never deletes
+    // it; any other work (a file job) is cancelled as by cancel(false).
+    void cancelAfterAsking();
     // The cancel of a quit the user agreed would discard the take: forced,
     // and the take's file is deleted now rather than once capture stopped,
     // as the program may end before that.
