@@ -293,6 +293,9 @@ private:
     // with its length, the failure shown silently until the user acts.
     void showWordless(const std::filesystem::path& audioURL, const RecordingFailure& failure,
                       double duration, const std::optional<QString>& language);
+    // Ends a take the microphone's loss cut before it held anything to
+    // transcribe: said so, shown until the user acts, nothing filed.
+    void showNothingKept(const std::filesystem::path& audioURL);
 
     // Capture callbacks, on the main thread.
     void createAudioCapture(AudioCaptureFactory makeAudioCapture);
