@@ -257,10 +257,14 @@ void WhisperModelManager::downloadModel(const WhisperModel& model) {
         return;
     }
     // A file the user put into the folder is never fetched again: it is
-    // taken in as it is, unless it is the damaged file being replaced.
-    refreshFromFolder();
-    if (isDownloaded(model) && !isDamaged(model) &&
-        !validateDownloadedModel(modelPath(model), model.sizeBytes)) {
+    // taken in as it is, unless it is the damaged file being replaced. (The
+    // folder is rescanned only then: a rescan now would pass the missing
+    // active model over before its download counts as under way.)
+    recheckDamagedModels();
+    const QString existing = modelPath(model);
+    if (!isDamaged(model) && QFileInfo::exists(existing) &&
+        !validateDownloadedModel(existing, model.sizeBytes)) {
+        refreshFromFolder();
         qCInfo(modelManagerLog).noquote()
             << QStringLiteral("%1 is already in the models folder; nothing to download")
                    .arg(model.name);
