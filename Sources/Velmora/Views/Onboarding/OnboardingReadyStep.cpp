@@ -112,13 +112,17 @@ void OnboardingReadyStep::render() {
                         : HotkeyStartKeys::keys(road->road(), stored, road->desktopTrigger(),
                                                 road->compositorBindingSeen());
 
+    const bool trayAvailable =
+        !context_.environment.systemTrayAvailable || context_.environment.systemTrayAvailable();
+
     // "All set" only when the chosen engine can transcribe now; else what
     // is missing, and the footer offers the one action that fixes it.
     const DictationEngineReadiness engine = context_.chosenEngineReadiness();
     if (engine.canTranscribe()) {
         header_->title().setText(allSetTitle);
-        header_->body()->setText(AppEntryPointPolicy::fromPreferences(preferences)
-                                     .readyStepMessage(inputMonitoringGranted, hotkey));
+        header_->body()->setText(
+            AppEntryPointPolicy::fromPreferences(preferences)
+                .readyStepMessage(inputMonitoringGranted, hotkey, trayAvailable));
     } else {
         const bool downloadMissing = engine.fix() == DictationEngineReadiness::Fix::downloadModel &&
                                      context_.modelManager.downloadFailed();
