@@ -728,7 +728,8 @@ RecordingPillView::contentInputs(const RecordingState& state,
              .stopRequested = stopRequested_,
              .engineFallbackNotice = appState_.engineFallbackNotice(),
              .processingStage = appState_.processingStage(),
-             .isEnhancing = appState_.isEnhancing()}),
+             .isEnhancing = appState_.isEnhancing(),
+             .label = presentation.label}),
     };
 }
 
