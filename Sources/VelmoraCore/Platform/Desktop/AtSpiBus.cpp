@@ -108,7 +108,10 @@ std::vector<AtSpiBus::Object> AtSpiBus::children(const Object& object, Deadline 
         return {};
     }
     std::vector<Object> references;
+    bool addressable = true;
     const auto argument = result->value<QDBusArgument>();
+    // Read to the end whatever it holds: a reading left inside the array
+    // keeps what Qt made for it.
     argument.beginArray();
     while (!argument.atEnd()) {
         QString service;
@@ -116,14 +119,15 @@ std::vector<AtSpiBus::Object> AtSpiBus::children(const Object& object, Deadline 
         argument.beginStructure();
         argument >> service >> path;
         argument.endStructure();
-        // One name that cannot be addressed spoils the list: the reply
-        // counts as no answer.
-        if (!DBusNames::isValidBusName(service)) {
-            return {};
-        }
+        addressable = addressable && DBusNames::isValidBusName(service);
         references.push_back({service, path.path()});
     }
     argument.endArray();
+    // One name that cannot be addressed spoils the list: the reply counts
+    // as no answer.
+    if (!addressable) {
+        return {};
+    }
     return references;
 }
 
