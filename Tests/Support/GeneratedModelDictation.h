@@ -8,6 +8,7 @@
 #include "VelmoraCore/Preferences/AppPreferences.h"
 #include "VelmoraCore/Preferences/AppPreferencesKeys.h"
 #include "VelmoraCore/Preferences/UserDefaultsStore.h"
+#include "VelmoraCore/Support/FileOperations.h"
 #include "VelmoraCore/Support/Time/BootTimeClock.h"
 
 #include <memory>
@@ -28,6 +29,7 @@ inline QString standardWhisperModelsDirectory() {
     WhisperModelManager::Environment environment;
     environment.defaults =
         std::make_shared<UserDefaultsStore>(UserDefaultsStore::standardFilePath());
+    environment.fileOperations = FileOperations::standard();
     environment.clock = &clock;
     return WhisperModelManager(environment).modelsDirectory();
 }

@@ -7,6 +7,7 @@
 #include <httplib.h>
 
 #include <algorithm>
+#include <atomic>
 #include <condition_variable>
 #include <map>
 #include <mutex>
@@ -16,7 +17,9 @@ namespace dantrel::test {
 
 // The model hub on 127.0.0.1. "/hub/<name>" serves each file whole with its
 // exact length and answers 404 for any other name; "/slow/<name>" sends the
-// first half of the file and holds the rest back until release().
+// first half of the file and holds the rest back until release();
+// "/refused/<name>" answers 403 Forbidden, as a hub that refuses this
+// client does, and counts the requests.
 class LoopbackModelHub {
 public:
     explicit LoopbackModelHub(std::map<std::string, std::string> files) : files_(std::move(files)) {
@@ -29,6 +32,12 @@ public:
                                      return;
                                  }
                                  response.set_content(file->second, "application/octet-stream");
+                             });
+        server_.routes().Get(R"(/refused/(.+))",
+                             [this](const httplib::Request&, httplib::Response& response) {
+                                 ++refusals_;
+                                 response.status = 403;
+                                 response.set_content("Access denied", "text/plain");
                              });
         server_.routes().Get(
             R"(/slow/(.+))", [this](const httplib::Request& request, httplib::Response& response) {
@@ -60,6 +69,9 @@ public:
             .arg(QLatin1String(route));
     }
 
+    // The requests "/refused/" answered.
+    int refusals() const { return refusals_; }
+
     // Lets every held-back body finish.
     void release() {
         {
@@ -90,6 +102,7 @@ private:
     std::condition_variable releasedOrStopping_;
     bool released_ = false;
     bool stopping_ = false;
+    std::atomic<int> refusals_ = 0;
 };
 
 } // namespace dantrel::test

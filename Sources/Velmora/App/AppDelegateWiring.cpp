@@ -39,6 +39,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPointer>
+#include <QSystemTrayIcon>
 
 namespace velmora {
 namespace {
@@ -187,6 +188,7 @@ std::unique_ptr<QWidget> AppDelegate::makeOnboardingContent(std::function<void()
                 [devices = services_.desktop().audioDevices] {
                     return AudioSourceInventory::availableInputSources(*devices);
                 },
+            .systemTrayAvailable = [] { return QSystemTrayIcon::isSystemTrayAvailable(); },
             .waylandSession = WindowPlatformChoice::isWaylandSession(),
             .pasteIntoOtherApps = services_.desktop().pasteIntoOtherApps,
         });

@@ -253,8 +253,8 @@ void ApplicationServices::buildStateServices() {
     install(*transport_);
 
     if (environment_.modelManager == nullptr) {
-        ownModelManager_ = std::make_unique<WhisperModelManager>(
-            WhisperModelManager::Environment{.defaults = defaults_, .clock = &clock_});
+        ownModelManager_ = std::make_unique<WhisperModelManager>(WhisperModelManager::Environment{
+            .defaults = defaults_, .fileOperations = fileOperations_, .clock = &clock_});
     }
     modelManager_ = environment_.modelManager ? environment_.modelManager : ownModelManager_.get();
     install(*modelManager_);

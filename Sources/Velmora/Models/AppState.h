@@ -295,6 +295,9 @@ public:
     // force, a recording captured for 30 s or more only asks for
     // confirmation.
     void cancelRecording(bool force = false) override;
+    // The hotkey's toggle while processing: the dictation being transcribed
+    // asks before it is cancelled, however short it is.
+    void cancelProcessing() override;
     // Ends a dictation for a quit the user agreed would discard it: its
     // take is deleted before this returns.
     void discardRecordingForQuit();

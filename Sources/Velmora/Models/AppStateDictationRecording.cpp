@@ -255,6 +255,10 @@ void AppState::cancelRecording(bool force) {
     parts_->recording_->cancel(force);
 }
 
+void AppState::cancelProcessing() {
+    parts_->recording_->cancelAfterAsking();
+}
+
 void AppState::discardRecordingForQuit() {
     parts_->recording_->discardForQuit();
 }

@@ -188,6 +188,8 @@ std::function<void(const TextInsertionOutcome&)> AppState::Parts::whenDeliverySe
 
 void AppState::Parts::applyDeliveryOutcome(const TextInsertionOutcome& outcome,
                                            int transcriptionVersion) {
+    // The notice is the paste's own, whatever the state shows meanwhile.
+    completionNotice_.settle(outcome.plan);
     if (transcriptionVersion != owner_.transcriptionVersion_) {
         return;
     }
@@ -198,7 +200,6 @@ void AppState::Parts::applyDeliveryOutcome(const TextInsertionOutcome& outcome,
         // The desktop allowed typing: the paste's own summary again.
         updateCompletionSummary(outcome.plan, wordCount(owner_.lastTranscription_));
     }
-    completionNotice_.settle(outcome.plan, owner_.lastTranscription_);
 }
 
 } // namespace velmora

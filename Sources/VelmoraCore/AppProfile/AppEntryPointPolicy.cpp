@@ -18,13 +18,16 @@ std::optional<QString> AppEntryPointPolicy::settingsFootnote() const {
                           "the app never disappears.");
 }
 
-QString
-AppEntryPointPolicy::readyStepMessage(bool inputMonitoringGranted,
-                                      const std::optional<QString>& hotkeyDisplayString) const {
+QString AppEntryPointPolicy::readyStepMessage(bool inputMonitoringGranted,
+                                              const std::optional<QString>& hotkeyDisplayString,
+                                              bool systemTrayAvailable) const {
+    const bool inTray = showMenuBarIconPreference && systemTrayAvailable;
     if (inputMonitoringGranted) {
         const QString availability =
-            showMenuBarIconPreference
-                ? QStringLiteral("Dantrel also stays available from the tray.")
+            inTray ? QStringLiteral("Dantrel also stays available from the tray.")
+            : showMenuBarIconPreference
+                ? QStringLiteral("Dantrel stays available from the taskbar: this desktop shows "
+                                 "no tray.")
                 : QStringLiteral(
                       "Dantrel stays available from the taskbar when the tray icon is hidden.");
         if (!hotkeyDisplayString) {
@@ -36,9 +39,8 @@ AppEntryPointPolicy::readyStepMessage(bool inputMonitoringGranted,
                QStringLiteral(" anywhere to start recording.\n") + availability;
     }
     const QString startHint =
-        showMenuBarIconPreference
-            ? QStringLiteral("Start recording from the tray or main window.")
-            : QStringLiteral("Start recording from the taskbar or main window.");
+        inTray ? QStringLiteral("Start recording from the tray or main window.")
+               : QStringLiteral("Start recording from the taskbar or main window.");
     return startHint +
            QStringLiteral(
                "\nAdd keyboard access later when you want the global hotkey everywhere.");

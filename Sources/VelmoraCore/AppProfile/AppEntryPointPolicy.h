@@ -28,8 +28,12 @@ struct AppEntryPointPolicy {
     // Present only when both entry points are switched off.
     std::optional<QString> settingsFootnote() const;
     // No hotkey display where the compositor must bind the hotkey first.
+    // The tray is named only where the desktop shows one (a GNOME without
+    // the AppIndicator extension has none): else the taskbar, which keeps
+    // the app's entry then.
     QString readyStepMessage(bool inputMonitoringGranted,
-                             const std::optional<QString>& hotkeyDisplayString) const;
+                             const std::optional<QString>& hotkeyDisplayString,
+                             bool systemTrayAvailable = true) const;
 };
 
 } // namespace velmora

@@ -12,30 +12,28 @@ CompletionNotice::CompletionNotice(NotificationManager& notifications,
 
 void CompletionNotice::post(const QString& text, const std::optional<TextInsertionPlan>& plan,
                             const std::optional<QString>& interruptionNote) {
-    pendingPasteNoticeIdentifier_.reset();
-    pendingInterruptionNote_.reset();
+    pendingPaste_.reset();
     if (!interruptionNote && isApplicationActive_()) {
         return;
     }
-    const TextInsertionPlan::Copy* copy = plan ? plan->asCopy() : nullptr;
-    const std::optional<QString> identifier = notifications_.sendTranscriptionComplete(
-        text, copy != nullptr ? copy->reason.userFacingDetail() : std::nullopt, std::nullopt,
-        interruptionNote);
     if (plan && plan->asPaste() != nullptr) {
-        pendingPasteNoticeIdentifier_ = identifier;
-        pendingInterruptionNote_ = interruptionNote;
+        pendingPaste_ = PendingPaste{text, interruptionNote};
+        return;
+    }
+    send(text, plan ? plan->asCopy() : nullptr, interruptionNote);
+}
+
+void CompletionNotice::settle(const TextInsertionPlan& settled) {
+    if (const std::optional<PendingPaste> paste = std::exchange(pendingPaste_, std::nullopt)) {
+        send(paste->text, settled.asCopy(), paste->interruptionNote);
     }
 }
 
-void CompletionNotice::settle(const TextInsertionPlan& settled, const QString& text) {
-    const std::optional<QString> notice =
-        std::exchange(pendingPasteNoticeIdentifier_, std::nullopt);
-    const std::optional<QString> note = std::exchange(pendingInterruptionNote_, std::nullopt);
-    const TextInsertionPlan::Copy* copy = settled.asCopy();
-    if (copy != nullptr && notice) {
-        notifications_.sendTranscriptionComplete(text, copy->reason.userFacingDetail(), notice,
-                                                 note);
-    }
+void CompletionNotice::send(const QString& text, const TextInsertionPlan::Copy* copy,
+                            const std::optional<QString>& interruptionNote) {
+    notifications_.sendTranscriptionComplete(
+        text, copy != nullptr ? copy->reason.userFacingDetail() : std::nullopt, std::nullopt,
+        interruptionNote);
 }
 
 } // namespace velmora

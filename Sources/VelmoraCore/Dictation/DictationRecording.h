@@ -205,6 +205,10 @@ public:
     // force, a take captured for 30 s or more only asks for confirmation,
     // also while it is being transcribed.
     void cancel(bool force);
+    // The cancel of a toggle while processing: a take being transcribed,
+    // however short, only asks for confirmation, so a tap never deletes
+    // it; any other work (a file job) is cancelled as by cancel(false).
+    void cancelAfterAsking();
     // The cancel of a quit the user agreed would discard the take: forced,
     // and the take's file is deleted now rather than once capture stopped,
     // as the program may end before that.
@@ -289,6 +293,9 @@ private:
     // with its length, the failure shown silently until the user acts.
     void showWordless(const std::filesystem::path& audioURL, const RecordingFailure& failure,
                       double duration, const std::optional<QString>& language);
+    // Ends a take the microphone's loss cut before it held anything to
+    // transcribe: said so, shown until the user acts, nothing filed.
+    void showNothingKept(const std::filesystem::path& audioURL);
 
     // Capture callbacks, on the main thread.
     void createAudioCapture(AudioCaptureFactory makeAudioCapture);

@@ -114,6 +114,14 @@ void DictationRecording::cancel(bool force) {
     qCInfo(lcDictationRecording) << "Recording cancelled";
 }
 
+void DictationRecording::cancelAfterAsking() {
+    if (phase() == RecordingState::Case::processing && takeSeconds()) {
+        listener_.cancelConfirmation(true);
+        return;
+    }
+    cancel(false);
+}
+
 void DictationRecording::discardForQuit() {
     const bool takeRuns = !ports_.recordingState().isSettled();
     const std::optional<fs::path> file =

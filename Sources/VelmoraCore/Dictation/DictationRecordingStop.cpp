@@ -138,8 +138,9 @@ QCoro::Task<> DictationRecording::runTranscriptionPipeline(
     const bool microphoneWentAway =
         interruption && interruption->cause == CaptureInterruption::Cause::microphoneWentAway;
     // What a take the microphone cut short heard; unknown until the file is
-    // read.
+    // read, and nothing that can be transcribed when it does not pass.
     double secondsHeard = 0.0;
+    bool heardAnything = false;
     std::exception_ptr failure;
     try {
         const TranscriptionAudioMetadata metadata =
@@ -148,6 +149,7 @@ QCoro::Task<> DictationRecording::runTranscriptionPipeline(
                 audioURL->filename().c_str(), static_cast<long long>(metadata.fileSizeBytes),
                 static_cast<long long>(metadata.frameCount), metadata.durationSeconds);
         secondsHeard = metadata.durationSeconds;
+        heardAnything = true;
         if (microphoneWentAway) {
             const QString note = MicrophoneLossNote::text(metadata.durationSeconds);
             qCInfo(lcDictationRecording).noquote() << note;
@@ -207,6 +209,10 @@ QCoro::Task<> DictationRecording::runTranscriptionPipeline(
         liveTranscriptionSessionGate_.isCurrent(generation)) {
         qCWarning(lcDictationRecording, "Transcription of a take cut short failed: %s",
                   qUtf8Printable(describeException(failure)));
+        if (!heardAnything) {
+            showNothingKept(*audioURL);
+            co_return;
+        }
         showWordless(*audioURL, RecordingFailure::microphoneWentAway(secondsHeard), secondsHeard,
                      std::nullopt);
         co_return;
@@ -223,6 +229,16 @@ void DictationRecording::showWordless(const fs::path& audioURL, const RecordingF
     cleanupAudioFile(audioURL);
     ports_.forgetOutputTarget();
     // Silent, and shown until the user dismisses it or starts again.
+}
+
+void DictationRecording::showNothingKept(const fs::path& audioURL) {
+    // No library record: there is nothing a retry could transcribe.
+    const RecordingFailure failure = RecordingFailure::microphoneWentAway(0.0);
+    listener_.interruptionNote(failure.message());
+    listener_.processingStage(std::nullopt);
+    show(RecordingState::error(failure));
+    cleanupAudioFile(audioURL);
+    ports_.forgetOutputTarget();
 }
 
 QCoro::Task<> DictationRecording::failTranscription(std::exception_ptr error, quint64 generation,

@@ -42,7 +42,6 @@ QString readinessStatus(const WorkspaceReadiness& readiness) {
             return readiness.engine->headline();
         }
         return QStringLiteral("Download a voice quality profile");
-    case ReadinessKind::engineSetupRequired:
     case ReadinessKind::soundServerMissing:
         return readiness.headline;
     case ReadinessKind::installWarning:

@@ -11,9 +11,17 @@ QString MicrophoneLossNote::text(double secondsHeard) {
 }
 
 QString MicrophoneLossNote::text(const QString& secondsHeard) {
+    if (secondsHeard == seconds(0.0)) {
+        return nothingKeptText();
+    }
     return QStringLiteral("Recording stopped: the microphone went away. ") +
            AppBranding::displayName + QStringLiteral(" kept what it heard (") + secondsHeard +
            QStringLiteral(" s).");
+}
+
+QString MicrophoneLossNote::nothingKeptText() {
+    return QStringLiteral("Recording stopped: the microphone went away before ") +
+           AppBranding::displayName + QStringLiteral(" heard anything. Nothing was kept.");
 }
 
 QString MicrophoneLossNote::seconds(double secondsHeard) {

@@ -255,6 +255,7 @@ RecordingFailure RecordingFailure::fromMessage(const QString& message) {
         notSignedIn(),
         requestTimedOut(),
         providerUnavailable(providerUnavailableFallback),
+        microphoneWentAway(0.0),
     };
     for (const RecordingFailure& failure : fixedTexts) {
         if (failure.message() == message) {

@@ -58,6 +58,23 @@ TEST(AppEntryPointPolicyTests, ReadyStepMessageHasFourForms) {
               "Add keyboard access later when you want the global hotkey everywhere.");
 }
 
+// Where the desktop shows no tray (GNOME without the AppIndicator
+// extension), the texts name the taskbar, where the app stays then.
+TEST(AppEntryPointPolicyTests, ReadyStepMessageNamesNoTrayWhereTheDesktopShowsNone) {
+    const QString hotkey = QStringLiteral("Alt+Space");
+    for (const bool dock : {false, true}) {
+        SCOPED_TRACE(dock);
+        EXPECT_EQ(AppEntryPointPolicy({true, dock}).readyStepMessage(true, hotkey, false),
+                  "Press Alt+Space anywhere to start recording.\n"
+                  "Dantrel stays available from the taskbar: this desktop shows no tray.");
+        EXPECT_EQ(AppEntryPointPolicy({true, dock}).readyStepMessage(false, hotkey, false),
+                  "Start recording from the taskbar or main window.\n"
+                  "Add keyboard access later when you want the global hotkey everywhere.");
+    }
+    EXPECT_EQ(AppEntryPointPolicy({false, false}).readyStepMessage(true, hotkey, false),
+              AppEntryPointPolicy({false, false}).readyStepMessage(true, hotkey, true));
+}
+
 TEST(AppEntryPointPolicyTests, ReadsBothFlagsFromThePreferences) {
     struct Preferences {
         bool menuBar;

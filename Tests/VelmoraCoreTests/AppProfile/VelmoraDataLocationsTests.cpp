@@ -6,7 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
+#include <map>
+#include <string>
+#include <vector>
 
 namespace velmora {
 namespace {
@@ -17,9 +21,24 @@ class VelmoraDataLocationsTest : public testing::Test {
 protected:
     QTemporaryDir folder_;
     fs::path support() const { return fs::path(folder_.path().toStdString()); }
-    void makeFile(const fs::path& path) const {
+    void makeFile(const fs::path& path, const std::string& content = "data") const {
         fs::create_directories(path.parent_path());
-        std::ofstream(path) << "data";
+        std::ofstream(path) << content;
+    }
+    static std::string contentOf(const fs::path& path) {
+        std::ifstream stream(path);
+        return {std::istreambuf_iterator<char>(stream), std::istreambuf_iterator<char>()};
+    }
+    // The names of the folder's entries, sorted; empty when it is missing.
+    static std::vector<std::string> namesIn(const fs::path& folder) {
+        std::vector<std::string> names;
+        if (fs::exists(folder)) {
+            for (const fs::directory_entry& entry : fs::directory_iterator(folder)) {
+                names.push_back(entry.path().filename().string());
+            }
+        }
+        std::sort(names.begin(), names.end());
+        return names;
     }
 };
 
@@ -88,6 +107,89 @@ TEST_F(VelmoraDataLocationsTest, FailedMoveFallsBackToLegacyNameAndRetriesNextTi
     EXPECT_EQ(VelmoraDataLocations::make(support(), FileOperations::standard()).velmoraDirectory,
               support() / "Dantrel");
     EXPECT_TRUE(fs::exists(support() / "Dantrel" / "old.txt"));
+}
+
+// Earlier versions kept the Whisper models in the support folder's own
+// "Models": they join the one models folder, and nothing is overwritten.
+TEST_F(VelmoraDataLocationsTest, ModelsOfAnEarlierVersionMoveIntoTheModelsFolder) {
+    using Names = std::vector<std::string>;
+    struct Case {
+        const char* name;
+        // Files in the earlier folder and in the models folder at the start.
+        std::map<std::string, std::string> earlier;
+        std::map<std::string, std::string> current;
+        bool moveFails = false;
+        Names earlierAfter;
+        Names currentAfter;
+    };
+    const Case cases[] = {
+        {"only the earlier folder",
+         {{"ggml-small.bin", "small"}, {"ggml-tiny.bin", "tiny"}},
+         {},
+         false,
+         {},
+         {"ggml-small.bin", "ggml-tiny.bin"}},
+        {"both, names apart",
+         {{"ggml-small.bin", "small"}},
+         {{"ggml-base.bin", "base"}},
+         false,
+         {},
+         {"ggml-base.bin", "ggml-small.bin"}},
+        {"both, one name in both",
+         {{"ggml-small.bin", "old"}, {"ggml-tiny.bin", "tiny"}},
+         {{"ggml-small.bin", "new"}},
+         false,
+         {"ggml-small.bin"},
+         {"ggml-small.bin", "ggml-tiny.bin"}},
+        {"the move fails", {{"ggml-small.bin", "small"}}, {}, true, {"ggml-small.bin"}, {}},
+    };
+    for (const Case& example : cases) {
+        SCOPED_TRACE(example.name);
+        QTemporaryDir root;
+        const fs::path support = fs::path(root.path().toStdString());
+        const fs::path earlier = support / "Models";
+        const fs::path models = support / "Dantrel" / "Models";
+        for (const auto& [file, content] : example.earlier) {
+            makeFile(earlier / file, content);
+        }
+        for (const auto& [file, content] : example.current) {
+            makeFile(models / file, content);
+        }
+        auto files = std::make_shared<test::FaultyFileOperations>();
+        files->failMove = [&](const fs::path&) {
+            return example.moveFails;
+        };
+
+        const VelmoraDataLocations locations = VelmoraDataLocations::make(support, files);
+        EXPECT_EQ(locations.modelsDirectory, models);
+        EXPECT_EQ(namesIn(earlier), example.earlierAfter);
+        EXPECT_EQ(fs::exists(earlier), !example.earlierAfter.empty())
+            << "the earlier folder goes once empty";
+        EXPECT_EQ(namesIn(models), example.currentAfter);
+        // Nothing is overwritten: a file keeps the content it had.
+        for (const auto& [file, content] : example.current) {
+            EXPECT_EQ(contentOf(models / file), content) << file;
+        }
+        for (const auto& [file, content] : example.earlier) {
+            const bool stayed = std::find(example.earlierAfter.begin(), example.earlierAfter.end(),
+                                          file) != example.earlierAfter.end();
+            EXPECT_EQ(contentOf((stayed ? earlier : models) / file), content) << file;
+        }
+    }
+
+    // A failed move is tried again at the next resolution.
+    QTemporaryDir root;
+    const fs::path support = fs::path(root.path().toStdString());
+    makeFile(support / "Models" / "ggml-small.bin");
+    auto failing = std::make_shared<test::FaultyFileOperations>();
+    failing->failMove = [](const fs::path&) {
+        return true;
+    };
+    VelmoraDataLocations::make(support, failing);
+    EXPECT_FALSE(fs::exists(support / "Dantrel" / "Models" / "ggml-small.bin"));
+    VelmoraDataLocations::make(support, FileOperations::standard());
+    EXPECT_TRUE(fs::exists(support / "Dantrel" / "Models" / "ggml-small.bin"));
+    EXPECT_FALSE(fs::exists(support / "Models"));
 }
 
 } // namespace

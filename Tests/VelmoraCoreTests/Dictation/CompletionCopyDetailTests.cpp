@@ -105,16 +105,19 @@ protected:
         return posted_.empty() ? QString() : posted_.back().body;
     }
 
-    // The notice of a paste that no road carried: it is replaced by the
-    // copy's once the paste settles.
+    // The notice of a paste that no road carried: posted as the copy's once
+    // the paste settles, and only then.
     QString settledNoticeBodyFor(const TextInsertionPlan& copy) {
         posted_.clear();
         CompletionNotice notice(notifications_, [] { return false; });
         notice.post(
             QStringLiteral("hello world"),
             TextInsertionPlan::paste(QStringLiteral("hello world"), std::nullopt, false, false));
-        notice.settle(copy, QStringLiteral("hello world"));
-        return posted_.size() == 2 ? posted_.back().body : QString();
+        if (!posted_.empty()) {
+            return QString();
+        }
+        notice.settle(copy);
+        return posted_.size() == 1 ? posted_.back().body : QString();
     }
 
     QTemporaryDir folder_;
@@ -174,6 +177,31 @@ TEST_F(CompletionCopyDetailTests, NoOtherDetailIsTakenForACopy) {
     }
     EXPECT_FALSE(noticeBodyFor(paste).contains(copiedToClipboard))
         << noticeBodyFor(paste).toStdString();
+}
+
+// A paste that waits for the desktop (its question before the first
+// paste) is not announced as complete while it waits: its notice comes once,
+// when the paste went out, and a paste the next dictation overtook is never
+// announced.
+TEST_F(CompletionCopyDetailTests, APasteIsAnnouncedOnceItWentOutNeverWhileItWaits) {
+    const TextInsertionPlan paste =
+        TextInsertionPlan::paste(QStringLiteral("hello world"), std::nullopt, false, false);
+    CompletionNotice notice(notifications_, [] { return false; });
+    posted_.clear();
+
+    notice.post(QStringLiteral("hello world"), paste);
+    EXPECT_TRUE(posted_.empty()) << posted_.front().title.toStdString();
+    notice.settle(paste);
+    ASSERT_EQ(posted_.size(), 1U);
+    EXPECT_EQ(posted_[0].title, QStringLiteral("Transcription Complete"));
+    EXPECT_FALSE(posted_[0].body.contains(copiedToClipboard)) << posted_[0].body.toStdString();
+    notice.settle(paste);
+    EXPECT_EQ(posted_.size(), 1U);
+
+    notice.post(QStringLiteral("first words"), paste);
+    notice.post(QStringLiteral("second words"), paste);
+    notice.settle(paste);
+    EXPECT_EQ(posted_.size(), 2U);
 }
 
 } // namespace

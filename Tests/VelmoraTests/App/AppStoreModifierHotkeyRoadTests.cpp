@@ -69,6 +69,7 @@ public:
         calls.append(force ? QStringLiteral("cancel") : QStringLiteral("cancel unforced"));
         recording = false;
     }
+    void cancelProcessing() override { calls.append(QStringLiteral("cancel processing")); }
     void toggleRecording() override {
         calls.append(QStringLiteral("toggle"));
         recording = !recording;

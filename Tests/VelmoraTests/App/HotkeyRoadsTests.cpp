@@ -146,6 +146,29 @@ TEST_F(HotkeyRoadsTest, ABackendThatComesLateTakesTheHotkeyOverFromTheCompositor
     EXPECT_EQ(told.size(), 1);
 }
 
+// Until the portal has answered no road is chosen: a later launch's command
+// is refused at once with why (it never waits, answered, for a choice that
+// may take the portal's 25 s), and only the command of the launch that
+// started the instance is held for the road.
+TEST_F(HotkeyRoadsTest, BeforeTheFirstChoiceCommandsAreRefusedWithWhyAndTheLaunchsOwnIsHeld) {
+    const auto roads = makeRoads(waylandOnThisBus());
+    roads->start();
+    ASSERT_FALSE(roads->road().has_value());
+    EXPECT_FALSE(roads->takesCommands());
+    EXPECT_TRUE(roads->commandRefusal().contains(QStringLiteral("not chosen yet")))
+        << roads->commandRefusal().toStdString();
+    EXPECT_TRUE(roads->receive({HotkeyCommand::press, {}}));
+    EXPECT_TRUE(keyDowns.isEmpty());
+
+    // The first road is the portal, which takes no commands: the held press
+    // goes nowhere, and is not kept for the compositor's road that follows.
+    ASSERT_TRUE(waitForRoad(*roads, HotkeyRoad::compositorKeyBinding, Reason::portalDeclined));
+    EXPECT_TRUE(keyDowns.isEmpty());
+    EXPECT_TRUE(roads->takesCommands());
+    EXPECT_TRUE(roads->receive({HotkeyCommand::tap, {}}));
+    EXPECT_EQ(keyDowns, QList<quint16>{defaultKey});
+}
+
 TEST_F(HotkeyRoadsTest, AfterTheBackendRestartsTheHotkeyWorksAgain) {
     auto backend = std::make_unique<FakeGlobalShortcutsBackend>(bus);
     const auto roads = makeRoads(waylandOnThisBus());

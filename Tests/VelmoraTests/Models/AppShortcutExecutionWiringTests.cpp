@@ -23,6 +23,7 @@ public:
     void startRecording() override { starts += 1; }
     void stopRecording() override {}
     void cancelRecording(bool /*force*/) override {}
+    void cancelProcessing() override {}
 
     int starts = 0;
 

@@ -86,8 +86,9 @@ TEST_F(AppStateDeliveryOutcomeTest, APasteNoRoadCarriedSaysTheTextWasOnlyCopied)
     harness_.pasteKeystrokesGoOut = false;
     dictate(QStringLiteral("Great to hear"));
     EXPECT_EQ(state().completionTitle(), QStringLiteral("Insert queued · 3 words"));
-    const std::vector<RecordedNotification> first = completionNotices(1);
-    ASSERT_EQ(first.size(), 1U);
+    test::AppStateHarness::settle();
+    EXPECT_TRUE(harness_.notificationService.notifyCalls().empty())
+        << "announced as complete before the paste went out";
 
     harness_.clock.advance(50ms);
 
@@ -97,11 +98,10 @@ TEST_F(AppStateDeliveryOutcomeTest, APasteNoRoadCarriedSaysTheTextWasOnlyCopied)
     EXPECT_EQ(FeedbackDismissal::completionDelay(state().completionDetail()), 8s);
     ASSERT_EQ(harness_.keystrokes.size(), 1U);
     EXPECT_EQ(harness_.pasteboard->string(), harness_.keystrokes[0].second);
-    // The notice on screen becomes the copy's.
-    const std::vector<RecordedNotification> notices = completionNotices(2);
-    ASSERT_EQ(notices.size(), 2U);
-    EXPECT_EQ(notices[1].replacesId, first[0].id);
-    EXPECT_EQ(notices[1].body, noRoadDetail + QStringLiteral("\nGreat to hear"));
+    // The one notice is the copy's.
+    const std::vector<RecordedNotification> notices = completionNotices(1);
+    ASSERT_EQ(notices.size(), 1U);
+    EXPECT_EQ(notices[0].body, noRoadDetail + QStringLiteral("\nGreat to hear"));
 }
 
 TEST_F(AppStateDeliveryOutcomeTest, ACopyFromTheStartSaysSoInItsNotice) {

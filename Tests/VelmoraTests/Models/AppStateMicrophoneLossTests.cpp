@@ -115,8 +115,12 @@ TEST_F(AppStateMicrophoneLossTest, ATakeCutShortSaysWhatItKeptAndDeliversItsTran
     EXPECT_EQ(state().interruptionNote(), lossNote);
     EXPECT_TRUE(state().lastTranscription().startsWith(QStringLiteral("Hello world")));
     EXPECT_EQ(harness_.storedRecords().size(), 1);
-    // Announced even while the program is in front, under its own name.
-    ASSERT_TRUE(runEventLoopUntil([&] { return lastNotice() != nullptr; }));
+    // Announced even while the program is in front, under its own name, once
+    // the paste went out.
+    ASSERT_TRUE(runEventLoopUntil([&] {
+        harness_.clock.advance(50ms);
+        return lastNotice() != nullptr;
+    }));
     EXPECT_EQ(lastNotice()->summary, QStringLiteral("Dantrel"));
     EXPECT_TRUE(lastNotice()->body.startsWith(lossNote + u'\n'))
         << lastNotice()->body.toStdString();
@@ -180,6 +184,30 @@ TEST_F(AppStateMicrophoneLossTest, ATakeCutShortWithoutWordsFailsAsTheLossNotAsS
     }
 }
 
+// A take the microphone's loss cut before it heard anything keeps nothing:
+// it says so, offers no retry and files nothing in the library.
+TEST_F(AppStateMicrophoneLossTest, ATakeCutBeforeAnyAudioSaysNothingWasKept) {
+    const QString nothingKept =
+        QStringLiteral("Recording stopped: the microphone went away before Dantrel heard "
+                       "anything. Nothing was kept.");
+    ASSERT_NO_FATAL_FAILURE(start());
+    const fs::path take = *state().recording().audioCapture()->lastRecordingURL();
+
+    harness_.hardware->interrupt();
+    ASSERT_TRUE(settledAfterTheLoss());
+
+    ASSERT_EQ(state().recordingState().stateCase(), Case::error);
+    const RecordingFailure failure = *state().recordingState().failure();
+    EXPECT_EQ(failure, RecordingFailure::microphoneWentAway(0.0));
+    EXPECT_EQ(failure.message(), nothingKept);
+    EXPECT_EQ(failure.recoveryAction(), std::nullopt);
+    EXPECT_EQ(RecordingFailure::fromMessage(nothingKept), failure);
+    EXPECT_EQ(state().interruptionNote(), nothingKept);
+    EXPECT_TRUE(harness_.storedRecords().isEmpty());
+    EXPECT_FALSE(fs::exists(take));
+    EXPECT_EQ(std::count(harness_.sounds.begin(), harness_.sounds.end(), SoundEffect::error), 0);
+}
+
 // A transcription that fails keeps the take for a retry with no length (the
 // Transcripts detail reads "0s" for it), and the home counts it as no
 // dictation: no count, no voice time, no card.
@@ -214,7 +242,11 @@ TEST_F(AppStateMicrophoneLossTest, AnOrdinaryStopHasNoNote) {
     ASSERT_TRUE(settledAfterTheLoss());
 
     EXPECT_EQ(state().interruptionNote(), std::nullopt);
-    ASSERT_TRUE(runEventLoopUntil([&] { return lastNotice() != nullptr; }));
+    // The notice comes once the paste went out.
+    ASSERT_TRUE(runEventLoopUntil([&] {
+        harness_.clock.advance(50ms);
+        return lastNotice() != nullptr;
+    }));
     EXPECT_EQ(lastNotice()->summary, QStringLiteral("Transcription Complete"));
 }
 

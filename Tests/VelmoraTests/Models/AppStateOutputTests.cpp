@@ -72,10 +72,9 @@ protected:
         const auto& calls = harness_.notificationService.notifyCalls();
         EXPECT_TRUE(runEventLoopUntil(
             [&] { return !calls.empty() && calls.back().body == markerMessage; }));
-        std::vector<RecordedNotification> notices(calls.begin(), calls.end());
-        if (!notices.empty()) {
-            notices.pop_back();
-        }
+        std::vector<RecordedNotification> notices;
+        std::copy_if(calls.begin(), calls.end(), std::back_inserter(notices),
+                     [](const RecordedNotification& call) { return call.body != markerMessage; });
         return notices;
     }
 
@@ -279,9 +278,19 @@ TEST_F(AppStateOutputTest, AnUnwritableRunningNotesFileIsAnnouncedAndTheTextInse
     EXPECT_EQ(harness_.keystrokes.size(), 1U);
 }
 
+// In the background the notice comes once the paste went out, never before.
 TEST_F(AppStateOutputTest, InTheBackgroundACompletionNoticeIsPosted) {
     harness_.applicationActive = false;
     complete(QStringLiteral("Great to hear"));
+    EXPECT_TRUE(noticesSoFar().empty()) << "announced before the paste went out";
+    harness_.clock.advance(50ms);
+    ASSERT_EQ(harness_.keystrokes.size(), 1U);
+    const auto& calls = harness_.notificationService.notifyCalls();
+    ASSERT_TRUE(runEventLoopUntil([&] {
+        return std::any_of(calls.begin(), calls.end(), [](const RecordedNotification& call) {
+            return call.summary == QStringLiteral("Transcription Complete");
+        });
+    }));
     const std::vector<RecordedNotification> notices = noticesSoFar();
     ASSERT_EQ(notices.size(), 1U);
     EXPECT_EQ(notices[0].summary, QStringLiteral("Transcription Complete"));

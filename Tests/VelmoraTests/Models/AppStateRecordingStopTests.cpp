@@ -11,6 +11,10 @@
 #include "VelmoraCore/Enhancement/Modes/BuiltInModes.h"
 #include "VelmoraCore/Preferences/AppPreferencesKeys.h"
 #include "VelmoraCore/Recording/AudioCaptureManager.h"
+#include "VelmoraCore/Shortcuts/Hotkeys/AppHotkeyInteractionCoordinator.h"
+#include "VelmoraCore/Shortcuts/Hotkeys/AppRecordingActionCoordinator.h"
+#include "VelmoraCore/Shortcuts/Hotkeys/HotkeyService.h"
+#include "VelmoraCore/Shortcuts/Hotkeys/ScheduledHandle.h"
 #include "VelmoraCore/Support/CancellationError.h"
 #include "VelmoraCore/Support/Time/ClockSleep.h"
 
@@ -590,6 +594,251 @@ TEST_F(AppStateRecordingStopTest, RacingStartsStopsAndCancelsLeaveNothingBehind)
     EXPECT_FALSE(harness_.hardware->isRunning());
     for (const fs::path& recording : recordings) {
         EXPECT_FALSE(fs::exists(recording)) << recording;
+    }
+}
+
+const char* phaseName(Case phase) {
+    switch (phase) {
+    case Case::idle:
+        return "idle";
+    case Case::starting:
+        return "starting";
+    case Case::recording:
+        return "recording";
+    case Case::paused:
+        return "paused";
+    case Case::processing:
+        return "processing";
+    case Case::complete:
+        return "complete";
+    case Case::error:
+        return "error";
+    }
+    return "?";
+}
+
+// The recording hotkey over a real application state, as the program wires
+// it: the monitors' handlers, the interaction planner in its default
+// behaviour (a tap toggles, a hold records while held) and the recording
+// actions. A tap is a press and its release back to back, as
+// `dantrel --hotkey tap` gives them.
+class HotkeyOverState {
+public:
+    HotkeyOverState(AppState& state, test::AppStateHarness& harness)
+        : harness_(harness)
+        , actions_(
+              state, [] { return false; }, [] {}, [] {})
+        , interaction_(HotkeyInteractionBehavior::automatic, actions_,
+                       ScheduledHandle::delayedMainActorTask(harness.clock))
+        , service_({}, operations(),
+                   std::make_shared<UserDefaultsStore>(
+                       harness.folder.filePath(QStringLiteral("hotkey-defaults.json"))),
+                   interaction_, harness.clock) {}
+
+    const HotkeyInteractionPlanner& planner() const { return interaction_.planner(); }
+
+    void tap() {
+        press(hotkey());
+        release(hotkey());
+    }
+    // Held past the push-to-talk threshold; a recording the hold started
+    // is running before the release.
+    void hold(AppState& state) {
+        press(hotkey());
+        harness_.clock.advance(300ms);
+        QCoreApplication::processEvents();
+        if (planner().pushToTalkStarted) {
+            runEventLoopUntil([&] { return state.recordingState().stateCase() != Case::starting; });
+        }
+        release(hotkey());
+    }
+    void escape() {
+        press({HotkeyService::escapeKeyCode, 0, false});
+        release({HotkeyService::escapeKeyCode, 0, false});
+    }
+
+private:
+    static HotkeyService::Operations operations() {
+        return {
+            .postToMain = [](std::function<void()> work) { work(); },
+            .executeShortcut = [](const AppHotkeyShortcutRoutingCoordinator::Match&) {},
+            .sendError = [](const QString&) {},
+            .currentChords = {},
+            .accessibilityTrusted = {},
+            .inputMonitoringGranted = {},
+        };
+    }
+    HotkeyKeyEvent hotkey() const {
+        const ShortcutConfiguration chord =
+            service_.hotkeyShortcutRoutingCoordinatorStore().coordinator()->recordingConfig();
+        return {chord.keyCode, chord.modifiers, false};
+    }
+    void press(const HotkeyKeyEvent& event) { service_.handleHotkeyDown(event); }
+    void release(const HotkeyKeyEvent& event) { service_.handleHotkeyUp(event); }
+
+    test::AppStateHarness& harness_;
+    AppRecordingActionCoordinator actions_;
+    AppHotkeyInteractionCoordinator interaction_;
+    HotkeyService service_;
+};
+
+// Every phase of a dictation met by a tap, a hold and Escape. During
+// transcription a tap never deletes the take, however short: it asks, as a
+// long take's cancel does, and the take stays; Escape keeps its cancel, which
+// asks only for a long take. Afterwards the hotkey is in step with what the
+// state shows: nothing held, and the next tap starts, ends or asks as the
+// phase says.
+TEST_F(AppStateRecordingStopTest, EveryPhaseMeetsATapAHoldAndEscapeAndStaysInStep) {
+    enum class Input { tap, hold, escape };
+    // What the state shows right after the input.
+    enum class After { idle, takeRuns, processing, asked, complete, error };
+    struct Scenario {
+        Case phase;
+        Input input;
+        After after;
+    };
+    const std::vector<Scenario> scenarios{
+        {Case::idle, Input::tap, After::takeRuns},
+        {Case::idle, Input::hold, After::processing},
+        {Case::idle, Input::escape, After::idle},
+        // Nothing was captured yet: the start ends.
+        {Case::starting, Input::tap, After::idle},
+        {Case::starting, Input::hold, After::idle},
+        {Case::starting, Input::escape, After::idle},
+        {Case::recording, Input::tap, After::processing},
+        {Case::recording, Input::hold, After::processing},
+        {Case::recording, Input::escape, After::idle},
+        {Case::paused, Input::tap, After::processing},
+        {Case::paused, Input::hold, After::processing},
+        {Case::paused, Input::escape, After::idle},
+        {Case::processing, Input::tap, After::asked},
+        {Case::processing, Input::hold, After::processing},
+        {Case::processing, Input::escape, After::idle},
+        {Case::complete, Input::tap, After::takeRuns},
+        {Case::complete, Input::hold, After::processing},
+        {Case::complete, Input::escape, After::complete},
+        {Case::error, Input::tap, After::takeRuns},
+        {Case::error, Input::hold, After::processing},
+        {Case::error, Input::escape, After::error},
+    };
+    const auto waitsForever = [this](fs::path,
+                                     std::stop_token stop) -> QCoro::Task<TranscriptionResult> {
+        QCoro::Task<bool> sleeping = sleepFor(harness_.clock, 24h, stop);
+        if (!co_await std::move(sleeping)) {
+            throw CancellationError();
+        }
+        co_return TranscriptionResult(QStringLiteral("hello world"), QStringLiteral("en"), 0.2);
+    };
+    const auto inputName = [](Input input) {
+        return input == Input::tap ? "tap" : input == Input::hold ? "hold" : "Escape";
+    };
+    for (const Scenario& scenario : scenarios) {
+        SCOPED_TRACE(std::string(phaseName(scenario.phase)) + " + " + inputName(scenario.input));
+        makeState();
+        HotkeyOverState hotkey(state(), harness_);
+        // The phase, reached as a dictation reaches it.
+        answer_ = [](fs::path, std::stop_token) {
+            return answerText(QStringLiteral("hello world"));
+        };
+        switch (scenario.phase) {
+        case Case::idle:
+            break;
+        case Case::starting:
+            state().startRecording();
+            break;
+        case Case::recording:
+        case Case::paused:
+        case Case::processing:
+            ASSERT_NO_FATAL_FAILURE(start());
+            speak(1.0);
+            if (scenario.phase == Case::paused) {
+                state().pauseRecording();
+            }
+            if (scenario.phase == Case::processing) {
+                answer_ = waitsForever;
+                const int enginesBefore = enginesMade_;
+                state().stopRecording();
+                ASSERT_TRUE(runEventLoopUntil([&] { return enginesMade_ == enginesBefore + 1; }));
+            }
+            break;
+        case Case::complete:
+        case Case::error:
+            if (scenario.phase == Case::error) {
+                answer_ = [](fs::path, std::stop_token) {
+                    return answerText(QString());
+                };
+            }
+            ASSERT_NO_FATAL_FAILURE(start());
+            speak(1.0);
+            ASSERT_NO_FATAL_FAILURE(stopAndSettle());
+            break;
+        }
+        ASSERT_EQ(state().recordingState().stateCase(), scenario.phase);
+        answer_ = waitsForever;
+        const fs::path take = recording_;
+        const qsizetype storedBefore = harness_.storedRecords().size();
+
+        switch (scenario.input) {
+        case Input::tap:
+            hotkey.tap();
+            break;
+        case Input::hold:
+            hotkey.hold(state());
+            break;
+        case Input::escape:
+            hotkey.escape();
+            break;
+        }
+
+        const Case phase = state().recordingState().stateCase();
+        switch (scenario.after) {
+        case After::idle:
+            EXPECT_EQ(phase, Case::idle);
+            break;
+        case After::takeRuns:
+            EXPECT_TRUE(state().isActiveRecording()) << phaseName(phase);
+            break;
+        case After::processing:
+        case After::asked:
+            EXPECT_EQ(phase, Case::processing);
+            break;
+        case After::complete:
+            EXPECT_EQ(phase, Case::complete);
+            break;
+        case After::error:
+            EXPECT_EQ(phase, Case::error);
+            break;
+        }
+        EXPECT_EQ(state().showCancelConfirmation(), scenario.after == After::asked);
+        if (scenario.phase == Case::processing && scenario.after != After::idle) {
+            // The take being transcribed is still there, and nothing was filed.
+            test::AppStateHarness::settle();
+            EXPECT_TRUE(fs::exists(take));
+            EXPECT_EQ(harness_.storedRecords().size(), storedBefore);
+        }
+
+        // In step: no key is held, and the next tap acts on what is shown.
+        EXPECT_FALSE(hotkey.planner().isHotkeyDown);
+        EXPECT_FALSE(hotkey.planner().pushToTalkStarted);
+        const bool wasActive = state().isActiveRecording();
+        const bool wasProcessing = state().isProcessing();
+        state().setShowCancelConfirmation(false);
+        hotkey.tap();
+        if (wasActive) {
+            EXPECT_FALSE(state().isActiveRecording()) << "the next tap did not end the take";
+        } else if (wasProcessing) {
+            EXPECT_TRUE(state().showCancelConfirmation()) << "the next tap did not ask";
+            EXPECT_TRUE(state().isProcessing());
+        } else {
+            EXPECT_TRUE(state().isActiveRecording()) << "the next tap did not start a take";
+        }
+
+        state().cancelRecording(true);
+        ASSERT_TRUE(runEventLoopUntil([&] {
+            harness_.drainCapture();
+            return !state().recording().recordingCleanupTask() ||
+                   state().recording().recordingCleanupTask()->isFinished();
+        }));
     }
 }
 

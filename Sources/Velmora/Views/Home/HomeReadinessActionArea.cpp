@@ -81,9 +81,6 @@ QString explanationText(Kind state, bool damagedModel) {
     case Kind::installWarning:
         return QStringLiteral("You are running a development build. The installed app is the "
                               "reliable daily-driver path for Linux permissions.");
-    case Kind::engineSetupRequired:
-        return QStringLiteral("Finish setting up the chosen speech engine in Setup › Speech "
-                              "Engine, or choose a local model there.");
     // The headline says it all.
     case Kind::soundServerMissing:
     case Kind::ready:
@@ -110,6 +107,16 @@ HomeReadinessActionArea::HomeReadinessActionArea(PermissionsManager& permissions
     explanation_->setObjectName(QStringLiteral("actionExplanation"));
     explanation_->setWordWrap(true);
     layout->addWidget(explanation_);
+    downloadFailure_ =
+        new VLLabel(QString(), VLFont::font(VLTypeSize::caption), VLColor::warning(), this);
+    downloadFailure_->setObjectName(QStringLiteral("downloadFailure"));
+    downloadFailure_->setWordWrap(true);
+    downloadFailure_->setTextFormat(Qt::PlainText);
+    downloadFailure_->hide();
+    layout->addWidget(downloadFailure_);
+    // The failure arrives after the progress is gone.
+    connect(&modelManager_, &WhisperModelManager::downloadErrorChanged, this,
+            &HomeReadinessActionArea::showDownloadFailure);
 }
 
 HomeReadinessActionArea::~HomeReadinessActionArea() = default;
@@ -120,6 +127,22 @@ QString HomeReadinessActionArea::explanation() const {
 
 QProgressBar* HomeReadinessActionArea::progressBar() const {
     return progressBar_.data();
+}
+
+QString HomeReadinessActionArea::downloadFailure() const {
+    return downloadFailure_->isVisible() ? downloadFailure_->text() : QString();
+}
+
+void HomeReadinessActionArea::showDownloadFailure() {
+    const bool offersDownload = offer_ && offer_->state == Kind::localModelRequired;
+    if (!offersDownload) {
+        downloadPressed_ = false;
+    }
+    const bool shown = downloadPressed_ && !offer_->downloading && modelManager_.downloadFailed();
+    downloadFailure_->setText(shown ? modelManager_.downloadError().value_or(QString())
+                                    : QString());
+    // Shown at once: the area may already be on screen.
+    downloadFailure_->setVisible(shown);
 }
 
 QString HomeReadinessActionArea::downloadTargetID() {
@@ -176,6 +199,7 @@ void HomeReadinessActionArea::refresh(const WorkspaceReadiness& readiness) {
     if (offer != offer_) {
         rebuild(offer);
     }
+    showDownloadFailure();
     if (progressBar_) {
         const double fraction =
             std::clamp(downloadFraction(offer.downloadModelId).value_or(0.0), 0.0, 1.0);
@@ -187,6 +211,13 @@ void HomeReadinessActionArea::rebuild(const Offer& offer) {
     offer_ = offer;
     explanation_->setText(explanationText(offer.state, offer.damagedModel));
     explanation_->setVisible(!explanation_->text().isEmpty());
+    // The keyboard focus stays in the area: on the pressed button's
+    // successor, or the progress that stands for it meanwhile.
+    // The window's focus widget: it has the focus, or gets it back when
+    // the window is active again.
+    const QWidget* focused = window()->focusWidget();
+    const bool focusWasHere = content_ != nullptr && focused != nullptr &&
+                              (focused == content_ || content_->isAncestorOf(focused));
     if (content_ != nullptr) {
         // The pressed button may be what changed the offer: it goes once its
         // click has been handled.
@@ -208,16 +239,22 @@ void HomeReadinessActionArea::rebuild(const Offer& offer) {
     case Kind::installWarning:
         buildInstallButtons(content_);
         break;
-    case Kind::engineSetupRequired:
-        buildEngineSetupButtons(content_);
-        break;
     case Kind::soundServerMissing:
     case Kind::ready:
         break;
     }
-    layout()->addWidget(content_);
+    // Above the failure line, which belongs under the buttons.
+    static_cast<QBoxLayout*>(layout())->insertWidget(1, content_);
     // A child added to a window already on screen is shown explicitly.
     content_->show();
+    if (focusWasHere) {
+        for (QWidget* child : content_->findChildren<QWidget*>()) {
+            if ((child->focusPolicy() & Qt::TabFocus) != 0) {
+                child->setFocus(Qt::OtherFocusReason);
+                break;
+            }
+        }
+    }
 }
 
 QWidget* HomeReadinessActionArea::buildPermissionButtons(const Offer& offer, QWidget* parent) {
@@ -285,6 +322,9 @@ QWidget* HomeReadinessActionArea::buildModelButtons(const Offer& offer, QWidget*
         progressBar_->setRange(0, progressSteps);
         progressBar_->setTextVisible(false);
         progressBar_->setFixedHeight(VLSpacing::xSmall);
+        // Holds the focus of the button it replaces, and is read out.
+        progressBar_->setFocusPolicy(Qt::TabFocus);
+        progressBar_->setAccessibleName(downloadingLabel(offer.downloadName));
         QPalette bar = progressBar_->palette();
         bar.setColor(QPalette::Highlight, VLColor::primary());
         progressBar_->setPalette(bar);
@@ -301,7 +341,10 @@ QWidget* HomeReadinessActionArea::buildModelButtons(const Offer& offer, QWidget*
     auto* download = button(QStringLiteral("downloadModelButton"), offer.downloadTitle, true,
                             parent, [this, target] {
                                 if (target) {
+                                    downloadPressed_ = true;
                                     modelManager_.downloadModel(*target);
+                                    // A refusal (no room) comes at once.
+                                    showDownloadFailure();
                                 }
                             });
     download->setToolTip(offer.damagedModel
@@ -314,16 +357,6 @@ QWidget* HomeReadinessActionArea::buildModelButtons(const Offer& offer, QWidget*
     manage->setToolTip(QStringLiteral("Browse and manage local whisper models"));
     buttonRow->addWidget(download);
     buttonRow->addWidget(manage);
-    buttonRow->addStretch(1);
-    return parent;
-}
-
-QWidget* HomeReadinessActionArea::buildEngineSetupButtons(QWidget* parent) {
-    auto* buttonRow = row(parent);
-    parent->setObjectName(QStringLiteral("actionButtons"));
-    buttonRow->addWidget(
-        button(QStringLiteral("openSpeechSetupButton"), QStringLiteral("Open Setup"), true, parent,
-               [this] { navigation_.showSettingsTab(SettingsWindowTab::voiceSetup); }));
     buttonRow->addStretch(1);
     return parent;
 }

@@ -23,7 +23,9 @@ class WhisperModelManager;
 // missing permissions, the balanced profile's download with its progress,
 // or a damaged model's download again, the Library's repair, the
 // installed copy). The buttons are made anew only when what they offer
-// changes, so a press never loses its button.
+// changes, so a press never loses its button; the keyboard focus that was
+// on them moves to what replaces them. A download pressed here that fails
+// says why under its button.
 class HomeReadinessActionArea : public QWidget {
     Q_OBJECT
 
@@ -47,6 +49,9 @@ public:
     static QString downloadTargetID();
     // While the model downloads: its bar (0 … 1000) and label.
     QProgressBar* progressBar() const;
+    // The failure of the download pressed here, as the model manager words
+    // it; empty when none is shown.
+    QString downloadFailure() const;
 
     // The progress line of a download: "Downloading Balanced...".
     static QString downloadingLabel(const QString& name);
@@ -78,10 +83,10 @@ private:
     void rebuild(const Offer& offer);
     QWidget* buildPermissionButtons(const Offer& offer, QWidget* parent);
     QWidget* buildModelButtons(const Offer& offer, QWidget* parent);
-    QWidget* buildEngineSetupButtons(QWidget* parent);
     QWidget* buildRecoveryButtons(QWidget* parent);
     QWidget* buildInstallButtons(QWidget* parent);
     void requestMicrophone();
+    void showDownloadFailure();
 
     PermissionsManager& permissions_;
     WhisperModelManager& modelManager_;
@@ -90,6 +95,9 @@ private:
     std::optional<Offer> offer_;
     QWidget* content_ = nullptr;
     VLLabel* explanation_ = nullptr;
+    VLLabel* downloadFailure_ = nullptr;
+    // A download was pressed here and has not yet succeeded.
+    bool downloadPressed_ = false;
     QPointer<QProgressBar> progressBar_;
 };
 

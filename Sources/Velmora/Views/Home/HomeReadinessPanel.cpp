@@ -86,7 +86,6 @@ QString HomeReadinessPanel::readinessSymbolName(WorkspaceReadiness::State::Kind 
         return QStringLiteral("arrow.down.circle.fill");
     case Kind::installWarning:
         return QStringLiteral("shippingbox.circle.fill");
-    case Kind::engineSetupRequired:
     case Kind::soundServerMissing:
         return QStringLiteral("exclamationmark.triangle.fill");
     case Kind::ready:

@@ -45,6 +45,7 @@
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QScrollArea>
+#include <QShowEvent>
 
 namespace velmora {
 
@@ -422,6 +423,11 @@ void MainWindowHomeView::recordPressed() {
 
 double MainWindowHomeView::columnWidth() const {
     return content_->width();
+}
+
+void MainWindowHomeView::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    environment_.modelManager.refreshFromFolder();
 }
 
 void MainWindowHomeView::resizeEvent(QResizeEvent* event) {

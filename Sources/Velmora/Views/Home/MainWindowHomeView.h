@@ -107,6 +107,8 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    // Takes in a model file put into the models folder meanwhile.
+    void showEvent(QShowEvent* event) override;
 
 private:
     void buildColumn();

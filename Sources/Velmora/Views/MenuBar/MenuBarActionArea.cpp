@@ -92,9 +92,6 @@ MenuBarActionArea MenuBarActionArea::make(const WorkspaceReadiness& readiness,
     case WorkspaceReadiness::State::Kind::missingPermissions:
         area.buttons = missingPermissionButtons(permissions);
         break;
-    case WorkspaceReadiness::State::Kind::engineSetupRequired:
-        area.buttons = {{QStringLiteral("Settings"), Action::openSettings, true}};
-        break;
     case WorkspaceReadiness::State::Kind::soundServerMissing:
         // Only starting the sound server helps, which no button here does.
         break;

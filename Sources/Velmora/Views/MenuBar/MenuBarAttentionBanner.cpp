@@ -82,7 +82,6 @@ QString MenuBarAttentionBanner::symbolName(Kind kind) {
         return QStringLiteral("arrow.down.circle");
     case Kind::installWarning:
         return QStringLiteral("shippingbox");
-    case Kind::engineSetupRequired:
     case Kind::soundServerMissing:
         return QStringLiteral("exclamationmark.triangle");
     case Kind::missingPermissions:

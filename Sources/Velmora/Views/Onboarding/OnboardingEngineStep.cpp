@@ -25,6 +25,7 @@
 #include "VelmoraCore/Presentation/Readiness/DictationEngineReadiness.h"
 
 #include <QHBoxLayout>
+#include <QShowEvent>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -178,6 +179,11 @@ void OnboardingEngineStep::buildHostedDetails(QWidget* parent) {
     column->addWidget(signedIn_, 0, Qt::AlignHCenter);
 }
 
+void OnboardingEngineStep::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    modelManager_.refreshFromFolder();
+}
+
 void OnboardingEngineStep::downloadSelectedModel() {
     modelManager_.downloadModel(
         OnboardingFlowRules::selectedLocalModel(state_.selectedLocalModelID()));
@@ -213,7 +219,7 @@ void OnboardingEngineStep::render() {
         .isSignedIn = accounts_.currentAccount().has_value(),
         .hasDownloadedModel = hasDownloadedModel,
         .hasDownloadError = downloadError.has_value(),
-        .downloadNeedsNetwork = modelManager_.downloadErrorNeedsNetwork(),
+        .downloadFailed = modelManager_.downloadFailed(),
         .platformRecognizerAvailable = OnboardingFlowRules::platformRecognizerAvailable(),
     });
 
@@ -250,12 +256,16 @@ void OnboardingEngineStep::render() {
         .fraction = progress.value(model.id),
     });
     modelCard_->setVisible(shown.modelCard);
-    // A retry after an offline failure keeps the card in place, saying it
-    // is trying, until the outcome is known and for at least a moment (a
-    // failure can come back at once); then the card again with the time of
+    // A retry after a failed download keeps the row in place, saying it is
+    // trying, until the outcome is known and for at least a moment (a
+    // failure can come back at once); then the row again with the time of
     // that try.
+    const bool failed = modelManager_.downloadFailed();
     const bool offline = modelManager_.downloadErrorNeedsNetwork();
-    if (status == Status::downloading && !lastOfflineTry_.isEmpty() && !retryRunning_) {
+    if (failed) {
+        lastFailureOffline_ = offline;
+    }
+    if (status == Status::downloading && !lastTry_.isEmpty() && !retryRunning_) {
         retryRunning_ = true;
         holdingTry_ = true;
         tryHold_ = DelayedMainActorTask::schedule(context_.clock(), minimumTryingTime, [this] {
@@ -268,12 +278,14 @@ void OnboardingEngineStep::render() {
     if (tryEnded) {
         retryRunning_ = false;
     }
-    if (offline && downloadError && (tryEnded || lastOfflineTry_.isEmpty())) {
-        lastOfflineTry_ = context_.timeOfDay().toString(QStringLiteral("HH:mm:ss"));
+    if (failed && (tryEnded || lastTry_.isEmpty())) {
+        lastTry_ = context_.timeOfDay().toString(QStringLiteral("HH:mm:ss"));
     }
     const bool trying = retryRunning_ || (holdingTry_ && status != Status::downloaded);
     if (trying) {
-        errorRow_->setMessage(QStringLiteral("Trying to reach the model hub again…"));
+        errorRow_->setMessage(lastFailureOffline_
+                                  ? QStringLiteral("Trying to reach the model hub again…")
+                                  : QStringLiteral("Trying the download again…"));
     } else {
         errorRow_->setMessage(offline ? OnboardingEngineRules::offlineDownloadMessage()
                                       : downloadError.value_or(QString()));
@@ -282,7 +294,7 @@ void OnboardingEngineStep::render() {
     // into view again.
     const bool tryFinished = errorRow_->isTrying() && !trying;
     errorRow_->setTrying(trying);
-    errorRow_->setLastTry(offline || trying ? lastOfflineTry_ : QString());
+    errorRow_->setLastTry(failed || trying ? lastTry_ : QString());
     errorRow_->setSkipOffered(shown.skipOffered);
     const bool rowShown = shown.errorRow || trying;
     const bool errorAppears = rowShown && !errorRowShown_;

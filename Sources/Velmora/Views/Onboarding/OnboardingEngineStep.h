@@ -34,6 +34,10 @@ public:
     OnboardingModelCard& modelCard() const { return *modelCard_; }
     OnboardingDownloadErrorRow& errorRow() const { return *errorRow_; }
 
+protected:
+    // Takes in a model file put into the models folder meanwhile.
+    void showEvent(QShowEvent* event) override;
+
 private:
     void buildRouteCards(QWidget* parent);
     void buildHostedDetails(QWidget* parent);
@@ -62,10 +66,13 @@ private:
     // Whether the last render showed the error row: a row that appears, on
     // arrival as later, is scrolled into view once.
     bool errorRowShown_ = false;
-    // When the last download that could not reach the network ended, as
-    // shown ("14:03:12"); empty before any.
-    QString lastOfflineTry_;
-    // A retry after an offline failure is under way: from the download's
+    // When the last failed download ended, as shown ("14:03:12"); empty
+    // before any.
+    QString lastTry_;
+    // That failure never reached the model hub: its retry says it tries
+    // to reach the hub.
+    bool lastFailureOffline_ = false;
+    // A retry after a failed download is under way: from the download's
     // start until its outcome.
     bool retryRunning_ = false;
     // The retry's "trying" stays up a moment, however soon its outcome came.

@@ -68,6 +68,9 @@ struct OnboardingEnvironment {
     // follows only the application state's level.
     InputEngineFactory makeInputEngine{};
     InputSourceLister listInputSources{};
+    // Whether the desktop shows a tray for the icon (a StatusNotifierWatcher
+    // or an X11 system tray, as Qt finds it); assumed when empty.
+    std::function<bool()> systemTrayAvailable{};
     // The wall-clock time a download try is stamped with (the current time
     // when empty).
     std::function<QTime()> timeOfDay{};

@@ -33,6 +33,9 @@ const QString notReadyTitle = QStringLiteral("Nothing can transcribe yet");
 const QString offlineSentence =
     QStringLiteral(" This computer cannot reach the model hub now: finish without an engine, "
                    "and the home screen offers the download when you are back online.");
+const QString failedDownloadSentence =
+    QStringLiteral(" The model download did not succeed: finish without an engine, and the "
+                   "home screen offers the download again.");
 
 VLLabel* centredLine(const QString& text, int size, const char* name, QWidget* parent) {
     auto* label = new VLLabel(text, VLFont::font(size), VLColor::textTertiary(), parent);
@@ -109,18 +112,26 @@ void OnboardingReadyStep::render() {
                         : HotkeyStartKeys::keys(road->road(), stored, road->desktopTrigger(),
                                                 road->compositorBindingSeen());
 
+    const bool trayAvailable =
+        !context_.environment.systemTrayAvailable || context_.environment.systemTrayAvailable();
+
     // "All set" only when the chosen engine can transcribe now; else what
     // is missing, and the footer offers the one action that fixes it.
     const DictationEngineReadiness engine = context_.chosenEngineReadiness();
     if (engine.canTranscribe()) {
         header_->title().setText(allSetTitle);
-        header_->body()->setText(AppEntryPointPolicy::fromPreferences(preferences)
-                                     .readyStepMessage(inputMonitoringGranted, hotkey));
+        header_->body()->setText(
+            AppEntryPointPolicy::fromPreferences(preferences)
+                .readyStepMessage(inputMonitoringGranted, hotkey, trayAvailable));
     } else {
-        const bool offline = engine.fix() == DictationEngineReadiness::Fix::downloadModel &&
-                             context_.modelManager.downloadErrorNeedsNetwork();
+        const bool downloadMissing = engine.fix() == DictationEngineReadiness::Fix::downloadModel &&
+                                     context_.modelManager.downloadFailed();
+        const QString reason = !downloadMissing ? QString()
+                               : context_.modelManager.downloadErrorNeedsNetwork()
+                                   ? offlineSentence
+                                   : failedDownloadSentence;
         header_->title().setText(notReadyTitle);
-        header_->body()->setText(engine.detail() + (offline ? offlineSentence : QString()));
+        header_->body()->setText(engine.detail() + reason);
     }
     const std::optional<QString> preview =
         OnboardingReadyRules::firstDictationPreview(context_.state.verifiedFirstDictationPreview());

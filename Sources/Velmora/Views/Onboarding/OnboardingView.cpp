@@ -320,12 +320,13 @@ QString OnboardingView::primaryButtonLabel() const {
             return finishWithoutEngineLabel;
         }
     }
-    if (currentStepKind() == Step::engine && modelManager_.downloadErrorNeedsNetwork() &&
+    if (currentStepKind() == Step::engine && modelManager_.downloadFailed() &&
         context_.usableLocalModels().isEmpty() &&
         !modelManager_.downloadProgress().contains(state_->selectedLocalModelID()) &&
         state_->selectedBackendPreference() == OnboardingBackendPreference::automatic &&
         !OnboardingFlowRules::platformRecognizerAvailable()) {
-        // Offline, the button belongs to the card that says so.
+        // After a failed download the button belongs to the row that says
+        // so.
         return QStringLiteral("Retry download");
     }
     const WhisperModel offered =
@@ -448,8 +449,10 @@ OnboardingView::ReadyAction OnboardingView::readyAction() const {
         (engine.model && modelManager_.downloadProgress().contains(engine.model->id))) {
         return ReadyAction::downloading;
     }
+    // After a failed download, another try here could fail the same way
+    // and hold the user in setup: they finish, and the home offers it.
     if (engine.fix() == DictationEngineReadiness::Fix::downloadModel &&
-        !modelManager_.downloadErrorNeedsNetwork()) {
+        !modelManager_.downloadFailed()) {
         return ReadyAction::download;
     }
     return ReadyAction::finishWithoutEngine;
@@ -548,7 +551,7 @@ void OnboardingView::handleBackendStepAction() {
 }
 
 void OnboardingView::skipEngineSetup() {
-    if (currentStepKind() != Step::engine || !modelManager_.downloadErrorNeedsNetwork() ||
+    if (currentStepKind() != Step::engine || !modelManager_.downloadFailed() ||
         !context_.usableLocalModels().isEmpty()) {
         return;
     }

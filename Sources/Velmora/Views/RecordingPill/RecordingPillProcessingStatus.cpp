@@ -4,6 +4,21 @@
 
 namespace velmora {
 
+namespace {
+
+// The stage is the label again, perhaps with an ellipsis after it.
+bool repeatsLabel(const QString& stage, const QString& label) {
+    QString words = stage.trimmed();
+    for (const QString& ellipsis : {QString(QChar(0x2026)), QStringLiteral("...")}) {
+        if (words.endsWith(ellipsis)) {
+            words.chop(ellipsis.size());
+        }
+    }
+    return !label.isEmpty() && words.trimmed().compare(label.trimmed(), Qt::CaseInsensitive) == 0;
+}
+
+} // namespace
+
 QString RecordingPillProcessingStatus::closingAudioCaptureSubtitle() {
     return QStringLiteral("Closing audio capture");
 }
@@ -18,7 +33,7 @@ RecordingPillProcessingStatus RecordingPillProcessingStatus::make(const Inputs& 
         status.subtitle = closingAudioCaptureSubtitle();
     } else if (inputs.engineFallbackNotice) {
         status.subtitle = *inputs.engineFallbackNotice;
-    } else if (inputs.processingStage) {
+    } else if (inputs.processingStage && !repeatsLabel(*inputs.processingStage, inputs.label)) {
         status.subtitle = *inputs.processingStage;
     } else {
         status.subtitle = defaultSubtitle();

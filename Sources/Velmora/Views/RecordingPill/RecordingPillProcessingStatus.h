@@ -25,8 +25,12 @@ struct RecordingPillProcessingStatus {
         std::optional<QString> engineFallbackNotice;
         std::optional<QString> processingStage;
         bool isEnhancing = false;
+        // The phase's label the subtitle stands under ("Transcribing").
+        QString label{};
     };
 
+    // A stage that only says the label again ("Transcribing…" under
+    // "Transcribing") explains nothing: the default subtitle stands in.
     static RecordingPillProcessingStatus make(const Inputs& inputs);
 
     // The subtitle once the user asked to stop, whatever the workflow says.

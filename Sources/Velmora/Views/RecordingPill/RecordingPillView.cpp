@@ -663,9 +663,15 @@ void RecordingPillView::updateCancelConfirmation() {
                                   discardMessage(), QMessageBox::NoButton, this);
     alert->setObjectName(QStringLiteral("discardAlert"));
     alert->setAttribute(Qt::WA_DeleteOnClose);
-    alert->addButton(QStringLiteral("Keep Recording"), QMessageBox::RejectRole);
+    QPushButton* keep = alert->addButton(QStringLiteral("Keep Recording"), QMessageBox::RejectRole);
     QPushButton* discard =
         alert->addButton(QStringLiteral("Discard"), QMessageBox::DestructiveRole);
+    // Return after the Escape that raised the question must keep the take:
+    // only a deliberate choice of Discard deletes it.
+    alert->setDefaultButton(keep);
+    alert->setEscapeButton(keep);
+    discard->setAutoDefault(false);
+    keep->setFocus();
     connect(alert, &QMessageBox::buttonClicked, this, [this, discard](QAbstractButton* button) {
         appState_.setShowCancelConfirmation(false);
         if (button == discard) {
@@ -722,7 +728,8 @@ RecordingPillView::contentInputs(const RecordingState& state,
              .stopRequested = stopRequested_,
              .engineFallbackNotice = appState_.engineFallbackNotice(),
              .processingStage = appState_.processingStage(),
-             .isEnhancing = appState_.isEnhancing()}),
+             .isEnhancing = appState_.isEnhancing(),
+             .label = presentation.label}),
     };
 }
 

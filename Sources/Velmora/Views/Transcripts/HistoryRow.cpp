@@ -221,8 +221,7 @@ QWidget* HistoryRow::buildMetadataLine(const LocalizedDateFormatter& dates) {
         items->addWidget(label);
     };
     if (const std::optional<QString> failure =
-            HistoryRecordPresentation::failureBadgeText(fieldsOf(record));
-        failure && !inputs_.hasSucceededRetry) {
+            HistoryRecordPresentation::failureBadgeText(fieldsOf(record))) {
         badge(QStringLiteral("arrow.trianglehead.2.clockwise"), *failure);
     }
     if (const std::optional<HistoryRecordPresentation::Badge> quality =
@@ -447,8 +446,7 @@ bool HistoryRow::hasText() const {
 }
 
 bool HistoryRow::isRetryableFailure() const {
-    return !inputs_.hasSucceededRetry &&
-           HistoryRecordPresentation::isRetryableFailure(fieldsOf(inputs_.record));
+    return HistoryRecordPresentation::isRetryableFailure(fieldsOf(inputs_.record));
 }
 
 void HistoryRow::call(const std::function<void()>& action) const {

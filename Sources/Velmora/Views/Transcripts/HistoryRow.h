@@ -37,9 +37,6 @@ public:
         bool isPlaying = false;
         bool isRetranscribing = false;
         QList<HistoryRetranscriptionTarget> retranscriptionTargets;
-        // Another record was transcribed from this failed one's audio and did
-        // not fail: the failure no longer waits for a retry.
-        bool hasSucceededRetry = false;
     };
     struct Actions {
         std::function<void()> onSelect;

@@ -473,7 +473,6 @@ QWidget* HistoryView::makeListWidget(const HistoryListEntry& entry, QWidget* par
         playback_->playingRecordID() == id,
         retranscribingRecordID_ == id,
         targetsFor(record),
-        hasSucceededRetry(id),
     };
     const auto withRecord = [this, id](auto action) {
         return [this, id, action] {
@@ -554,14 +553,6 @@ std::optional<TranscriptionRecord> HistoryView::resolve(const std::optional<QUui
         return std::nullopt;
     }
     return environment_.historyManager.record(*id);
-}
-
-bool HistoryView::hasSucceededRetry(const QUuid& id) const {
-    return std::ranges::any_of(
-        environment_.historyManager.records(), [&id](const TranscriptionRecord& other) {
-            return other.derivedFromRecordID == id &&
-                   other.qualityState() != TranscriptQualityState::processingFailed;
-        });
 }
 
 bool HistoryView::canPlayAudio(const TranscriptionRecord& record) const {

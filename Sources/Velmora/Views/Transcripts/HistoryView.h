@@ -183,8 +183,6 @@ private:
     bool canPlayAudio(const TranscriptionRecord& record) const;
     void readRetranscriptionTargets();
     QList<HistoryRetranscriptionTarget> targetsFor(const TranscriptionRecord& record) const;
-    // Whether a record transcribed from record `id`'s audio did not fail.
-    bool hasSucceededRetry(const QUuid& id) const;
     void copy(const QString& text) const;
     // Re-transcription ends (HistoryViewActions.cpp).
     static QCoro::Task<> runRetranscription(QPointer<HistoryView> view, RetranscribeRecord job,

@@ -1,6 +1,6 @@
 #include "WhisperModelManager.h"
 
-#include "VelmoraCore/AppProfile/AppBranding.h"
+#include "VelmoraCore/AppProfile/VelmoraDataLocations.h"
 #include "VelmoraCore/Engines/Selection/TranscriptionBackend.h"
 #include "VelmoraCore/Engines/Whisper/WhisperError.h"
 #include "VelmoraCore/Preferences/AppPreferencesKeys.h"
@@ -14,7 +14,6 @@
 #include <QFileInfo>
 #include <QLoggingCategory>
 #include <QNetworkAccessManager>
-#include <QStandardPaths>
 #include <QStorageInfo>
 #include <QtConcurrent/QtConcurrentRun>
 #include <QtEndian>
@@ -41,15 +40,6 @@ constexpr double sizeTolerance = 0.1;
 constexpr quint32 ggmlMagic = 0x67676d6c;
 // How long a finished download keeps its progress at 1.
 constexpr std::chrono::seconds finishedProgressLifetime{1};
-
-QString standardModelsDirectory() {
-    QString dataFolder = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
-    if (dataFolder.isEmpty()) {
-        dataFolder = QDir::tempPath();
-    }
-    return dataFolder + QLatin1Char('/') + AppBranding::bundleIdentifier +
-           QStringLiteral("/Models");
-}
 
 std::optional<qint64> availableBytesForImportantUsage(const QString& folder) {
     const QStorageInfo volume(folder);
@@ -102,6 +92,10 @@ WhisperModelManager::WhisperModelManager(Environment environment, QObject* paren
     , defaults_(
           givenHandle(std::move(environment.defaults), "WhisperModelManager", "settings store"))
     , customModelsDirectory_(std::move(environment.modelsDirectory))
+    , fileOperations_(customModelsDirectory_
+                          ? std::move(environment.fileOperations)
+                          : givenHandle(std::move(environment.fileOperations),
+                                        "WhisperModelManager", "file operations"))
     , modelHubBase_(std::move(environment.modelHubBase))
     , freeSpaceProbe_(environment.freeSpaceProbe ? std::move(environment.freeSpaceProbe)
                                                  : FreeSpaceProbe(availableBytesForImportantUsage))
@@ -128,12 +122,18 @@ QString WhisperModelManager::noModelsInstalledMessage() {
 // Models folder and active model
 
 QString WhisperModelManager::modelsDirectory() const {
-    const QString folder = customModelsDirectory_.value_or(standardModelsDirectory());
+    // Resolved at each use, as every user of the data locations does: a
+    // support folder moved meanwhile is followed.
+    const QString folder =
+        customModelsDirectory_
+            ? *customModelsDirectory_
+            : QString::fromStdString(
+                  VelmoraDataLocations::resolve(fileOperations_).modelsDirectory.string());
     QDir().mkpath(folder);
     return folder;
 }
 
-void WhisperModelManager::loadAvailableModels() {
+QList<WhisperModel> WhisperModelManager::modelsInFolder() const {
     const QStringList entries =
         QDir(modelsDirectory())
             .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
@@ -143,13 +143,17 @@ void WhisperModelManager::loadAvailableModels() {
             fileNames.insert(entry);
         }
     }
-
-    QList<WhisperModel> downloaded;
+    QList<WhisperModel> found;
     for (const WhisperModel& model : WhisperModelCatalog::allModels()) {
         if (fileNames.contains(model.name)) {
-            downloaded.append(model);
+            found.append(model);
         }
     }
+    return found;
+}
+
+void WhisperModelManager::loadAvailableModels() {
+    QList<WhisperModel> downloaded = modelsInFolder();
     for (const QString& damagedId : QStringList(damagedModelIds_)) {
         const bool present = std::any_of(downloaded.cbegin(), downloaded.cend(),
                                          [&](const WhisperModel& m) { return m.id == damagedId; });
@@ -164,6 +168,15 @@ void WhisperModelManager::loadAvailableModels() {
         setDownloadError(std::nullopt);
     }
     reconcileActiveModelSelection();
+}
+
+void WhisperModelManager::refreshFromFolder() {
+    if (modelsInFolder() != downloadedModels_) {
+        qCInfo(modelManagerLog) << "The models folder changed; rescanning it";
+        loadAvailableModels();
+        return;
+    }
+    recheckDamagedModels();
 }
 
 void WhisperModelManager::recheckDamagedModels() {
@@ -241,6 +254,21 @@ ActiveModelReconciliation::Outcome WhisperModelManager::reconcileActiveModelSele
 
 void WhisperModelManager::downloadModel(const WhisperModel& model) {
     if (downloadTasks_.contains(model.id)) {
+        return;
+    }
+    // A file the user put into the folder is never fetched again: it is
+    // taken in as it is, unless it is the damaged file being replaced. (The
+    // folder is rescanned only then: a rescan now would pass the missing
+    // active model over before its download counts as under way.)
+    recheckDamagedModels();
+    const QString existing = modelPath(model);
+    if (!isDamaged(model) && QFileInfo::exists(existing) &&
+        !validateDownloadedModel(existing, model.sizeBytes)) {
+        refreshFromFolder();
+        qCInfo(modelManagerLog).noquote()
+            << QStringLiteral("%1 is already in the models folder; nothing to download")
+                   .arg(model.name);
+        setDownloadError(std::nullopt);
         return;
     }
     const QString folder = modelsDirectory();

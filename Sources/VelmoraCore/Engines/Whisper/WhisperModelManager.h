@@ -30,6 +30,7 @@ class QNetworkAccessManager;
 
 namespace velmora {
 
+class FileOperations;
 class UserDefaultsStore;
 
 // What a WhisperModelManager works with.
@@ -41,9 +42,12 @@ struct WhisperModelManagerEnvironment {
 
     // Where the active model is kept; required.
     std::shared_ptr<UserDefaultsStore> defaults{};
-    // A models folder that replaces the standard one ("Models" in the
-    // application's data folder).
+    // A models folder that replaces the standard one, the data locations'
+    // modelsDirectory (VelmoraDataLocations).
     std::optional<QString> modelsDirectory{};
+    // Resolves the standard models folder; required without a
+    // modelsDirectory.
+    std::shared_ptr<FileOperations> fileOperations{};
     // The model hub folder files are fetched from, without a trailing
     // slash; each model's file is this + "/" + its name.
     QString modelHubBase = WhisperModelCatalog::huggingFaceBase();
@@ -89,6 +93,11 @@ public:
     // The download behind downloadError never reached the model hub: the
     // computer is offline or the hub cannot be found or connected to.
     bool downloadErrorNeedsNetwork() const { return downloadErrorNeedsNetwork_; }
+    // downloadError tells of a download that failed or was refused, not
+    // merely that no model is installed.
+    bool downloadFailed() const {
+        return downloadError_.has_value() && *downloadError_ != noModelsInstalledMessage();
+    }
     const std::optional<QString>& activeModelId() const { return activeModelId_; }
     const std::optional<QString>& loadedModelId() const { return loadedModelId_; }
     // The model being loaded at this moment.
@@ -108,6 +117,11 @@ public:
     // Rescans the models folder (rechecking damaged models), then
     // reconciles the active model.
     void loadAvailableModels();
+    // Takes in model files put into or taken out of the models folder by
+    // other means since the last scan: rescans as loadAvailableModels()
+    // does when the folder's catalogue files differ from the downloaded
+    // models, else only rechecks the damaged ones. Cheap: one listing.
+    void refreshFromFolder();
     // Looks again at each damaged model whose file is no longer the one that
     // failed to load: one that starts as a ggml file is no longer damaged
     // (the next load is its real test); any other stays damaged as the file
@@ -125,8 +139,10 @@ public:
 
     // Starts fetching the model's file and returns at once; progress and the
     // outcome arrive through the observable values. A model already
-    // downloading is left alone. The file lands in the models folder only
-    // after its size and ggml magic check out.
+    // downloading is left alone, and so is one whose valid file is already
+    // in the folder (put there by hand, say): it is taken in instead. The
+    // file lands in the models folder only after its size and ggml magic
+    // check out.
     void downloadModel(const WhisperModel& model);
     // Stops the model's running download and forgets its progress; a
     // cancelled download reports no error.
@@ -197,6 +213,8 @@ private:
         QPointer<WhisperModelManager> manager_;
     };
 
+    // The catalogue models whose file the folder lists, in catalogue order.
+    QList<WhisperModel> modelsInFolder() const;
     QCoro::Task<> runDownload(WhisperModel model, std::shared_ptr<WhisperModelDownload> download);
     void finishDownload(const WhisperModel& model,
                         const std::shared_ptr<WhisperModelDownload>& download,
@@ -222,6 +240,7 @@ private:
 
     const std::shared_ptr<UserDefaultsStore> defaults_;
     const std::optional<QString> customModelsDirectory_;
+    const std::shared_ptr<FileOperations> fileOperations_;
     const QString modelHubBase_;
     const FreeSpaceProbe freeSpaceProbe_;
     ContinuousClock& clock_;

@@ -62,11 +62,12 @@ WorkspaceReadiness WorkspaceReadiness::evaluate(const Inputs& inputs) {
                     QStringLiteral("Allow microphone to start recording"),
                     PermissionExperienceCopy::microphoneBlockingSummary(recommended), true);
     }
+    // Only a missing local model stops the workspace here; a cloud engine
+    // without its key or sign-in is the engine's own state, which its
+    // status and the diagnostics name.
     if (const std::optional<DictationEngineReadiness>& engine = inputs.engine;
-        engine && !engine->canTranscribe()) {
-        return make(engine->needsLocalModel() ? State::localModelRequired()
-                                              : State::engineSetupRequired(),
-                    engine->headline(), engine->detail(), true);
+        engine && !engine->canTranscribe() && engine->needsLocalModel()) {
+        return make(State::localModelRequired(), engine->headline(), engine->detail(), true);
     }
     if (!inputs.engine && inputs.selectedBackendIsLocal &&
         inputs.selectedBackendRequiresLocalModel && !inputs.hasUsableLocalModel) {

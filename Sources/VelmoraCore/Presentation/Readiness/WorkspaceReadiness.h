@@ -25,8 +25,6 @@ struct WorkspaceReadiness {
             persistenceRecovery,
             localModelRequired,
             installWarning,
-            // A cloud engine without its key, or the hosted one signed out.
-            engineSetupRequired,
             // No sound server answers: nothing records, though no
             // permission is missing.
             soundServerMissing,
@@ -39,7 +37,6 @@ struct WorkspaceReadiness {
         static State persistenceRecovery() { return State(Kind::persistenceRecovery, {}); }
         static State localModelRequired() { return State(Kind::localModelRequired, {}); }
         static State installWarning() { return State(Kind::installWarning, {}); }
-        static State engineSetupRequired() { return State(Kind::engineSetupRequired, {}); }
         static State soundServerMissing() { return State(Kind::soundServerMissing, {}); }
 
         Kind kind() const { return kind_; }

@@ -25,7 +25,7 @@ public:
 
     bool isWaitingForRecordingDisplay() const { return isWaitingForRecordingDisplay_; }
 
-    // Stops a recording, cancels processing (forced), or starts a recording.
+    // Stops a recording, asks to cancel processing, or starts a recording.
     void toggle();
     // Starts a recording (push-to-talk).
     void beginRecording();
@@ -37,6 +37,7 @@ public:
     void startRecording() override { beginRecording(); }
     void stopRecording() override { applicationState_.stopRecording(); }
     void cancelRecording(bool force) override { applicationState_.cancelRecording(force); }
+    void cancelProcessing() override { applicationState_.cancelProcessing(); }
     void toggleRecording() override { toggle(); }
 
 private:

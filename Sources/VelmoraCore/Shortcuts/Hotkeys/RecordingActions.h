@@ -23,12 +23,13 @@ public:
     // Ends a start, recording or transcription without a result; without
     // force a long recording only asks for confirmation.
     virtual void cancelRecording(bool force) = 0;
+    // The toggle while processing: a dictation being transcribed is only
+    // asked about, whatever its length, so that one tap of the hotkey never
+    // deletes a take; the question's Discard cancels it.
+    virtual void cancelProcessing() = 0;
 
     // Discards the recording a held hotkey started, however long it ran.
     void cancelPushToTalk() { cancelRecording(true); }
-    // Ends the transcription under way without a result; a long take asks
-    // first, as it does while recording, so one key never loses it.
-    void cancelProcessing() { cancelRecording(false); }
 
     // Stops an active recording, cancels processing, or starts a recording.
     virtual void toggleRecording() {

@@ -314,6 +314,68 @@ TEST_F(WhisperModelManagerDownloadTest, AFileThatCannotBeReplacedIsReportedAndCl
     }));
 }
 
+// A model file the user put into the folder is found without a relaunch,
+// and a download of it fetches nothing: nothing listens on the hub here, so
+// a fetch would fail. A file that is no valid model, or the damaged one, is
+// fetched again.
+TEST_F(WhisperModelManagerDownloadTest, AModelFilePutIntoTheFolderIsTakenInInsteadOfFetched) {
+    QTcpServer closed;
+    ASSERT_TRUE(closed.listen(QHostAddress::LocalHost));
+    const QString closedBase = QStringLiteral("http://127.0.0.1:%1/hub").arg(closed.serverPort());
+    closed.close();
+    const WhisperModel tiny = sized("ggml-tiny", modelSize());
+    const auto place = [&](const std::string& bytes) {
+        ASSERT_TRUE(QDir().mkpath(modelsFolder()));
+        std::ofstream(modelsFolder().toStdString() + "/ggml-tiny.bin", std::ios::binary) << bytes;
+    };
+
+    struct Case {
+        const char* name;
+        std::string bytes;
+        // whisper.cpp failed to load the file before the download.
+        bool damaged = false;
+        bool fetched = false;
+    };
+    std::string unloadable = model_;
+    std::fill(unloadable.begin() + 4, unloadable.end(), '\0');
+    const Case cases[] = {
+        {"a valid model", model_},
+        {"a file far too small", model_.substr(0, model_.size() / 4), false, true},
+        {"the model that would not load", unloadable, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QDir(modelsFolder()).removeRecursively();
+        const auto manager = makeManager(closedBase);
+        manager->downloadModel(sized("ggml-small", modelSize()));
+        ASSERT_TRUE(waitForError(*manager)) << "an earlier failure is on show";
+
+        place(c.bytes);
+        int listChanges = 0;
+        QObject::connect(manager.get(), &WhisperModelManager::downloadedModelsChanged,
+                         [&] { ++listChanges; });
+        manager->refreshFromFolder();
+        EXPECT_EQ(listChanges, 1) << "shown again, the list finds the file";
+        EXPECT_TRUE(manager->isDownloaded(tiny));
+        if (c.damaged) {
+            EXPECT_ANY_THROW(dantrel::test::runTask(manager->loadModel(tiny)));
+            ASSERT_TRUE(manager->isDamaged(tiny));
+        }
+        manager->refreshFromFolder();
+        EXPECT_EQ(listChanges, 1) << "an unchanged folder changes nothing";
+
+        manager->downloadModel(tiny);
+        EXPECT_EQ(manager->downloadProgress().contains(tiny.id), c.fetched);
+        if (c.fetched) {
+            manager->cancelDownload(tiny);
+            continue;
+        }
+        EXPECT_EQ(manager->downloadError(), std::nullopt) << "the press succeeded";
+        EXPECT_EQ(manager->activeModelId(), tiny.id);
+        EXPECT_EQ(readFile(modelsFolder() + "/ggml-tiny.bin"), model_);
+    }
+}
+
 } // namespace whisperModelManagerDownloadTests
 } // namespace
 } // namespace velmora

@@ -3,15 +3,17 @@
 #include "Support/LogCapture.h"
 #include "Support/ManualClock.h"
 #include "Support/RunTask.h"
+#include "Support/ScopedEnvironmentVariable.h"
+#include "VelmoraCore/AppProfile/VelmoraDataLocations.h"
 #include "VelmoraCore/Engines/Whisper/WhisperError.h"
 #include "VelmoraCore/Engines/Whisper/WhisperModelManager.h"
 #include "VelmoraCore/Preferences/UserDefaultsStore.h"
+#include "VelmoraCore/Support/FileOperations.h"
 #include "VelmoraCoreTests/Engines/Whisper/GeneratedSpeechAudio.h"
 
 #include <QDir>
 #include <QFile>
 #include <QPromise>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <qcoro/qcorofuture.h>
 
@@ -119,15 +121,34 @@ TEST_F(WhisperModelManagerTest, ListsOnlyCatalogueModelFilesInCatalogueOrder) {
     EXPECT_EQ(manager->modelPath(catalogued("ggml-small")), modelsFolder() + "/ggml-small.bin");
 }
 
-TEST_F(WhisperModelManagerTest, ModelsFolderIsMadeWhenMissing) {
+// The standard folder is the data locations' models folder, the one the
+// settings open and the storage figures measure; the models an earlier
+// version kept beside it are found there.
+TEST_F(WhisperModelManagerTest, ModelsFolderIsTheDataLocationsOneAndIsMadeWhenMissing) {
+    const QTemporaryDir dataHome;
+    const dantrel::test::ScopedEnvironmentVariable data("XDG_DATA_HOME",
+                                                        dataHome.path().toLocal8Bit());
+    const auto files = FileOperations::standard();
+    const std::filesystem::path support =
+        VelmoraDataLocations::defaultApplicationSupportDirectory();
+    const QString earlier = QString::fromStdString((support / "Models").string());
+    ASSERT_TRUE(QDir().mkpath(earlier));
+    QFile placed(earlier + QStringLiteral("/ggml-tiny.bin"));
+    ASSERT_TRUE(placed.open(QIODevice::WriteOnly));
+    placed.close();
+
     WhisperModelManager::Environment environment;
     environment.defaults = store_;
+    environment.fileOperations = files;
     environment.clock = &clock_;
     const WhisperModelManager standard(environment);
-    const QString expected = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
-                             "/com.dantrel.direct/Models";
+    const QString expected =
+        QString::fromStdString(VelmoraDataLocations::resolve(files).modelsDirectory.string());
+    EXPECT_EQ(expected, QString::fromStdString((support / "Dantrel" / "Models").string()));
     EXPECT_EQ(standard.modelsDirectory(), expected);
     EXPECT_TRUE(QDir(expected).exists());
+    EXPECT_EQ(ids(standard.downloadedModels()), QStringList({"ggml-tiny"}));
+    EXPECT_FALSE(QDir(earlier).exists());
 
     const auto custom = makeManager();
     QDir(modelsFolder()).removeRecursively();

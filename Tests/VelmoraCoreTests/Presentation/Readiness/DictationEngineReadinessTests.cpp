@@ -150,20 +150,30 @@ TEST(DictationEngineReadinessTest, EveryReadinessTextFollowsTheOneEngineState) {
         EXPECT_EQ(engine.statusValue(), QString::fromUtf8(example.status));
         ASSERT_EQ(readiness.engine, engine);
 
-        // The home's readiness panel and the popover's banner.
+        // The home's readiness panel and the popover's banner: a missing
+        // local model stops the workspace; a cloud engine without its key
+        // or sign-in leaves the workspace's own verdict, and only the
+        // engine's status and the diagnostics below name it.
         const bool ready = engine.canTranscribe();
-        EXPECT_EQ(readiness.state.kind() == Kind::ready, ready);
+        const bool workspaceReady = ready || !engine.needsLocalModel();
+        EXPECT_EQ(readiness.state.kind() == Kind::ready, workspaceReady);
         const QString popover =
             MenuBarPresentationSupport::compactStatus(readiness, CaptureActivity::idle);
-        if (ready) {
+        if (workspaceReady) {
             EXPECT_TRUE(popover.startsWith(QStringLiteral("Ready")));
+            DictationReadinessSources setUp = sources;
+            setUp.hasCloudKey = true;
+            setUp.isSignedIn = true;
+            const WorkspaceReadiness withEngine = setUp.readiness();
+            EXPECT_EQ(readiness.state, withEngine.state);
+            EXPECT_EQ(readiness.headline, withEngine.headline);
+            EXPECT_EQ(readiness.detail, withEngine.detail);
         } else {
             EXPECT_EQ(readiness.headline, engine.headline());
             EXPECT_EQ(readiness.detail, engine.detail());
             EXPECT_EQ(popover, engine.headline());
             EXPECT_TRUE(readiness.needsAttention);
-            EXPECT_EQ(readiness.state.kind(), engine.needsLocalModel() ? Kind::localModelRequired
-                                                                       : Kind::engineSetupRequired);
+            EXPECT_EQ(readiness.state.kind(), Kind::localModelRequired);
         }
 
         // The hotkey's start is refused exactly when Whisper cannot

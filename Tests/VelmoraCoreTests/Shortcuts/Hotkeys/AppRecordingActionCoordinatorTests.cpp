@@ -23,6 +23,7 @@ public:
     void startRecording() override { calls_.append("start"); }
     void stopRecording() override { calls_.append("stop"); }
     void cancelRecording(bool force) override { calls_.append(force ? "cancelForced" : "cancel"); }
+    void cancelProcessing() override { calls_.append("cancelProcessing"); }
 
 private:
     const bool& recording_;
@@ -50,8 +51,8 @@ protected:
     AppRecordingActionCoordinator coordinator_;
 };
 
-// While a take is transcribed the toggle cancels it the way Escape does: a
-// long take asks first.
+// While a take is transcribed the toggle hands the application state the
+// cancel that asks first, never a cancel of its own.
 TEST_F(AppRecordingActionCoordinatorTest, ToggleStartsStopsOrCancelsProcessing) {
     coordinator_.toggle();
     recording_ = true;
@@ -60,7 +61,7 @@ TEST_F(AppRecordingActionCoordinatorTest, ToggleStartsStopsOrCancelsProcessing) 
     processing_ = true;
     coordinator_.toggle();
     EXPECT_EQ(calls_, (QStringList{"closePopover", "start", "closePopover", "stop", "closePopover",
-                                   "cancel"}));
+                                   "cancelProcessing"}));
 }
 
 TEST_F(AppRecordingActionCoordinatorTest, ShowsThePillOnceOnTheFirstStateAfterAStart) {

@@ -17,7 +17,8 @@ namespace velmora::test {
 
 // Recording actions that hand every call to `record` with the recording
 // state after it: "toggle", "start", "stop", "cancel" (forced) and
-// "cancelRecording" (without force). Nothing is ever processing.
+// "cancelRecording" (without force), and "cancelProcessing". Nothing is ever
+// processing.
 class RecordedRecordingActions final : public RecordingActions {
 public:
     using Record = std::function<void(const char* call, bool recordingAfter)>;
@@ -33,6 +34,7 @@ public:
     void cancelRecording(bool force) override {
         record_(force ? "cancel" : "cancelRecording", false);
     }
+    void cancelProcessing() override { record_("cancelProcessing", false); }
 
 private:
     const std::function<bool()> isRecording_;

@@ -2,6 +2,7 @@
 // model manager and Library, moved through every recording state and every
 // readiness state; each main state is saved as a picture under
 // build/screenshots/.
+#include "Support/LoopbackModelHub.h"
 #include "Support/RunTask.h"
 #include "Velmora/Design/VLSymbolLabel.h"
 #include "Velmora/Views/Home/HomeLastFailureCard.h"
@@ -247,7 +248,7 @@ TEST_F(MainWindowHomeViewTest, WithoutASoundServerTheHomeNamesItAndOffersNoPermi
     EXPECT_EQ(system->microphoneRequests, 0);
 }
 
-TEST_F(MainWindowHomeViewTest, BalancedProfileDownloadsWithProgressAndFailsQuietly) {
+TEST_F(MainWindowHomeViewTest, BalancedProfileDownloadsWithProgressAndSaysWhyItFailed) {
     state.setSelectedBackend(TranscriptionBackend::whisperLocal);
     const QString download = QStringLiteral("Download Balanced");
     MainWindowHomeView& home = show(environment());
@@ -265,6 +266,8 @@ TEST_F(MainWindowHomeViewTest, BalancedProfileDownloadsWithProgressAndFailsQuiet
     press(panel.actionArea(), QStringLiteral("Manage models"));
     EXPECT_EQ(settingsTabs, std::vector{SettingsWindowTab::voiceSetup});
 
+    // Pressed from the keyboard: the focus is on the button.
+    visibleButton(panel.actionArea(), download)->setFocus();
     press(panel.actionArea(), download);
     // The balanced profile's preferred model.
     const QString target = QStringLiteral("ggml-large-v3-turbo-q5_0");
@@ -280,9 +283,12 @@ TEST_F(MainWindowHomeViewTest, BalancedProfileDownloadsWithProgressAndFailsQuiet
     EXPECT_EQ(panel.actionArea().progressBar()->value(),
               qRound(models->downloadProgress().value(target) * 1000));
     EXPECT_TRUE(saveHome(home, QStringLiteral("home-model-downloading")));
+    EXPECT_EQ(home.focusWidget(), panel.actionArea().progressBar())
+        << "the progress holds the pressed button's focus";
 
-    // The file is far smaller than the model: the manager refuses it and
-    // says so itself; the panel only gives its buttons back.
+    // The file is far smaller than the model: the manager refuses it, and
+    // the failure is said under the button that was pressed, which has the
+    // focus again.
     hub.open();
     ASSERT_TRUE(runEventLoopUntil([&] { return models->downloadError().has_value(); }));
     ASSERT_TRUE(runEventLoopUntil([&] {
@@ -291,10 +297,62 @@ TEST_F(MainWindowHomeViewTest, BalancedProfileDownloadsWithProgressAndFailsQuiet
     }));
     EXPECT_EQ(buttonTexts(panel.actionArea()),
               (QStringList{download, QStringLiteral("Manage models")}));
-    for (const VLLabel* text : panel.findChildren<VLLabel*>()) {
-        EXPECT_FALSE(text->text().contains(*models->downloadError()))
-            << text->objectName().toStdString();
+    EXPECT_EQ(panel.actionArea().downloadFailure(), *models->downloadError());
+    EXPECT_TRUE(panel.actionArea().downloadFailure().startsWith(
+        QStringLiteral("Downloaded model is too small")));
+    EXPECT_EQ(home.focusWidget(), visibleButton(panel.actionArea(), download));
+}
+
+// The hub answers 403: the home, where a new user who skipped the download
+// lands, says so under "Download Balanced", keeps the focus there, and a
+// second press tries again.
+TEST_F(MainWindowHomeViewTest, ARefusedDownloadSaysWhyUnderItsButtonAndKeepsTheFocus) {
+    dantrel::test::LoopbackModelHub refusing({});
+    WhisperModelManager::Environment environment;
+    environment.defaults = harness.defaults;
+    environment.modelsDirectory = folder.filePath(QStringLiteral("Models"));
+    environment.modelHubBase = refusing.base("refused");
+    environment.freeSpaceProbe = [](const QString&) -> std::optional<qint64> {
+        return qint64{1} << 40;
+    };
+    environment.clock = &harness.clock;
+    models = std::make_unique<WhisperModelManager>(environment);
+    state.setSelectedBackend(TranscriptionBackend::whisperLocal);
+    const QString download = QStringLiteral("Download Balanced");
+    MainWindowHomeView& home = show(this->environment());
+    HomeReadinessActionArea& area = home.readinessPanel().actionArea();
+    EXPECT_TRUE(area.downloadFailure().isEmpty());
+
+    const QString refusal =
+        QStringLiteral("Download failed for Large V3 Turbo (Q5): server replied 403 Forbidden");
+    for (int attempt = 1; attempt <= 2; ++attempt) {
+        SCOPED_TRACE(attempt);
+        QPushButton* button = visibleButton(area, download);
+        ASSERT_NE(button, nullptr);
+        button->setFocus();
+        button->click();
+        ASSERT_TRUE(runEventLoopUntil([&] { return !area.downloadFailure().isEmpty(); }));
+        EXPECT_EQ(refusing.refusals(), attempt);
+        EXPECT_EQ(area.downloadFailure(), refusal);
+        EXPECT_EQ(buttonTexts(area), (QStringList{download, QStringLiteral("Manage models")}));
+        EXPECT_EQ(home.focusWidget(), visibleButton(area, download));
     }
+    EXPECT_TRUE(saveHome(home, QStringLiteral("home-model-download-refused")));
+
+    // A model the user put into the folder meanwhile is taken in at the
+    // next press, without a fetch, and the home is ready.
+    // (Its size and ggml magic are what a download checks; sparse, it
+    // takes no room.)
+    const WhisperModel target =
+        *WhisperModelCatalog::model(HomeReadinessActionArea::downloadTargetID());
+    QFile placed(models->modelPath(target));
+    ASSERT_TRUE(placed.open(QIODevice::WriteOnly));
+    placed.write("lmgg", 4);
+    ASSERT_TRUE(placed.resize(target.sizeBytes));
+    placed.close();
+    press(area, download);
+    EXPECT_EQ(refusing.refusals(), 2);
+    EXPECT_TRUE(runEventLoopUntil([&] { return home.recordButton().isVisibleTo(&home); }));
 }
 
 TEST_F(MainWindowHomeViewTest, AModelThatWouldNotLoadOffersDownloadAgainForThatModel) {

@@ -32,9 +32,6 @@ WorkspaceReadiness readiness(Kind kind, QStringList recommended = {}) {
     case Kind::installWarning:
         result.state = WorkspaceReadiness::State::installWarning();
         break;
-    case Kind::engineSetupRequired:
-        result.state = WorkspaceReadiness::State::engineSetupRequired();
-        break;
     case Kind::soundServerMissing:
         result.state = WorkspaceReadiness::State::soundServerMissing();
         break;

@@ -221,10 +221,12 @@ TEST_F(OnboardingEngineStepTest, ARefusedOrBrokenDownloadShowsItsMessageUntilARe
     open();
     goTo(engineStep);
 
-    // Too little room: refused at once, the card still offers its button.
+    // Too little room: refused at once, the card still offers its button,
+    // and the user may go on without a model.
     EXPECT_EQ(failing.requests(), 0);
-    EXPECT_EQ(visibleParts(), QStringList({"CloudNote", "AutomaticCard", "ModelCard",
-                                           "DownloadErrorRow", "SetupNote"}));
+    EXPECT_EQ(visibleParts(),
+              QStringList({"CloudNote", "AutomaticCard", "ModelCard", "DownloadErrorRow"}));
+    EXPECT_TRUE(shown("onboardingSkipDownloadButton"));
     EXPECT_EQ(step().errorRow().message(),
               QStringLiteral("Not enough disk space. Need 466 MB but only 50 MB available."));
     EXPECT_EQ(cardStatus(), Status::notDownloaded);
@@ -233,24 +235,31 @@ TEST_F(OnboardingEngineStepTest, ARefusedOrBrokenDownloadShowsItsMessageUntilARe
     EXPECT_TRUE(dantrel::test::saveScreenshot(
         step(), QStringLiteral("onboarding-engine-step-download-error-whole-step")));
 
-    // Retrying clears the message while the server is asked, then shows the
+    // Retrying says it tries while the server is asked, then shows the
     // server's refusal.
     freeSpace = qint64{1} << 40;
     find<QPushButton>("onboardingRetryDownloadButton")->click();
-    EXPECT_FALSE(shown("onboardingDownloadErrorRow"));
+    EXPECT_TRUE(step().errorRow().isTrying());
+    EXPECT_EQ(step().errorRow().message(), QStringLiteral("Trying the download again…"));
     EXPECT_EQ(cardStatus(), Status::downloading);
-    ASSERT_TRUE(runEventLoopUntil([&] { return shown("onboardingDownloadErrorRow"); }));
+    ASSERT_TRUE(runEventLoopUntil([&] {
+        harness.clock.advance(100ms);
+        return !step().errorRow().isTrying();
+    }));
     EXPECT_EQ(
         step().errorRow().message(),
         QStringLiteral("Download failed for Small: server replied 500 Internal Server Error"));
     EXPECT_EQ(cardStatus(), Status::notDownloaded);
-    EXPECT_FALSE(shown("onboardingSkipDownloadButton")) << "the hub answered: no network to blame";
+    EXPECT_TRUE(shown("onboardingSkipDownloadButton")) << "whatever the hub said";
 
     // A transfer cut off half way is a failed download, not a small model.
     failing.fail(FailingModelHub::Failure::cutOff);
     find<QPushButton>("onboardingRetryDownloadButton")->click();
     ASSERT_TRUE(runEventLoopUntil([&] { return failing.requests() == 2; }));
-    ASSERT_TRUE(runEventLoopUntil([&] { return shown("onboardingDownloadErrorRow"); }));
+    ASSERT_TRUE(runEventLoopUntil([&] {
+        harness.clock.advance(100ms);
+        return !step().errorRow().isTrying();
+    }));
     EXPECT_TRUE(
         step().errorRow().message().startsWith(QStringLiteral("Download failed for Small: ")))
         << step().errorRow().message().toStdString();
@@ -375,6 +384,86 @@ TEST_F(OnboardingEngineStepTest, OfflineTheStepOffersRetryAndSkipAndTheRunFinish
         << "the home offers the model onboarding named";
 }
 
+// The hub answers 403, as it does for a client it will not serve: the step
+// offers "Skip for now" beside "Retry download", each retry says it tries
+// and then names its own time, and a skipped setup finishes without an
+// engine, the home then offering the download.
+TEST_F(OnboardingEngineStepTest, ARefusedDownloadOffersSkipAndEachRetryStampsItsTime) {
+    dantrel::test::LoopbackModelHub refusing({});
+    useHub(refusing.base("refused"));
+    harness.preferences.setDantrelCloudFeatureEnabled(false);
+    open();
+    ASSERT_TRUE(
+        runEventLoopUntil([&] { return harness.modelManager->downloadError().has_value(); }));
+    goTo(engineStep);
+
+    const QString refusal =
+        QStringLiteral("Download failed for Small: server replied 403 Forbidden");
+    EXPECT_EQ(visibleParts(),
+              QStringList({"CloudNote", "AutomaticCard", "ModelCard", "DownloadErrorRow"}))
+        << "no note that setup cannot finish";
+    EXPECT_EQ(step().errorRow().message(), refusal);
+    EXPECT_TRUE(shown("onboardingRetryDownloadButton"));
+    EXPECT_TRUE(shown("onboardingSkipDownloadButton"));
+    EXPECT_EQ(step().errorRow().lastTry(), QStringLiteral("Last tried at 14:03:12."));
+    EXPECT_EQ(primaryLabel(), QStringLiteral("Retry download"));
+    screenshot(QStringLiteral("onboarding-engine-step-refused"));
+    EXPECT_TRUE(dantrel::test::saveScreenshot(
+        step(), QStringLiteral("onboarding-engine-step-refused-whole-step")));
+
+    struct Retry {
+        const char* from;
+        QTime at;
+    };
+    const Retry retries[] = {{"card", QTime(14, 5, 40)}, {"footer", QTime(14, 7, 3)}};
+    int requests = refusing.refusals();
+    for (const Retry& retry : retries) {
+        SCOPED_TRACE(retry.from);
+        timeOfDay = retry.at;
+        if (QString::fromLatin1(retry.from) == QStringLiteral("card")) {
+            find<QPushButton>("onboardingRetryDownloadButton")->click();
+        } else {
+            primary().click();
+        }
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(step().errorRow().isTrying());
+        EXPECT_EQ(step().errorRow().message(), QStringLiteral("Trying the download again…"));
+        EXPECT_FALSE(shown("onboardingSkipDownloadButton")) << "Skip waits for the outcome";
+        if (QString::fromLatin1(retry.from) == QStringLiteral("card")) {
+            screenshot(QStringLiteral("onboarding-engine-step-refused-trying"));
+        }
+        ASSERT_TRUE(runEventLoopUntil([&] {
+            harness.clock.advance(100ms);
+            return !step().errorRow().isTrying() &&
+                   harness.modelManager->downloadError().has_value();
+        }));
+        EXPECT_EQ(refusing.refusals(), ++requests);
+        EXPECT_EQ(step().errorRow().message(), refusal);
+        EXPECT_EQ(step().errorRow().lastTry(), QStringLiteral("Last tried at ") +
+                                                   retry.at.toString(QStringLiteral("HH:mm:ss")) +
+                                                   QStringLiteral("."));
+        EXPECT_TRUE(shown("onboardingSkipDownloadButton"));
+    }
+    screenshot(QStringLiteral("onboarding-engine-step-refused-after-retries"));
+
+    find<QPushButton>("onboardingSkipDownloadButton")->click();
+    settle();
+    ASSERT_EQ(view->currentStepKind(), Step::modes);
+    pressPrimary();
+    ASSERT_EQ(view->currentStepKind(), Step::ready);
+    const auto* ready = view->findChild<OnboardingReadyStep*>();
+    ASSERT_NE(ready, nullptr);
+    EXPECT_EQ(ready->header().title().text(), QStringLiteral("Nothing can transcribe yet"));
+    EXPECT_TRUE(ready->header().body()->text().endsWith(
+        QStringLiteral(" The model download did not succeed: finish without an engine, and the "
+                       "home screen offers the download again.")));
+    EXPECT_EQ(primaryLabel(), QStringLiteral("Finish without an engine"))
+        << "another refused download would hold the user here";
+    screenshot(QStringLiteral("onboarding-ready-after-refused-download"));
+    pressPrimary();
+    EXPECT_EQ(completions, 1);
+}
+
 // Offline, each retry, from the card or the footer, says it is trying for a
 // moment even though the refusal comes at once, then names its own time.
 TEST_F(OnboardingEngineStepTest, EachOfflineRetrySaysItIsTryingThenStampsItsOwnTime) {
@@ -469,7 +558,7 @@ TEST_F(OnboardingEngineStepTest, TheBarFollowsTheDownloadAndAFileThatIsNoModelIs
               QStringLiteral("Downloaded model is too small (2 MB vs expected 466 MB). The "
                              "download may be incomplete."));
     EXPECT_EQ(cardStatus(), Status::notDownloaded);
-    EXPECT_EQ(primaryLabel(), QStringLiteral("Download Small"));
+    EXPECT_EQ(primaryLabel(), QStringLiteral("Retry download"));
 }
 
 TEST_F(OnboardingEngineStepTest, AnInstalledModelMakesTheRouteReadyWhicheverModelIsShown) {

@@ -1,4 +1,6 @@
 #include "OnboardingViewFixture.h"
+#include "Support/EventLoopWait.h"
+#include "Support/FakeSystemTray.h"
 #include "Velmora/Design/VLLabel.h"
 #include "Velmora/Design/VLTruncatedText.h"
 #include "Velmora/Views/Onboarding/Chrome/OnboardingStepHeader.h"
@@ -11,6 +13,7 @@
 #include "VelmoraCore/Preferences/AppPreferences.h"
 
 #include <QElapsedTimer>
+#include <QSystemTrayIcon>
 
 namespace velmora {
 namespace {
@@ -142,6 +145,33 @@ TEST_F(OnboardingReadyStepTest, TheMessageAndTriggerPillFollowInputMonitoringAnd
               QStringLiteral("Enable keyboard access later if you want the global hotkey to work "
                              "anywhere."));
     screenshot(QStringLiteral("onboarding-ready-step-without-input-monitoring"));
+}
+
+// A desktop without a tray (GNOME without the AppIndicator extension): the
+// step asks Qt, as the program does, and names the taskbar instead; once a
+// tray owns the X display's tray selection it names the tray.
+TEST_F(OnboardingReadyStepTest, TheTrayIsNamedOnlyWhereTheDesktopShowsOne) {
+    systemTrayAvailable = [] {
+        return QSystemTrayIcon::isSystemTrayAvailable();
+    };
+    harness.preferences.setShowMenuBarIcon(true);
+    system->listenEvents = true;
+    ASSERT_FALSE(QSystemTrayIcon::isSystemTrayAvailable()) << "the test display has no tray";
+    openOnReadyStep();
+    EXPECT_EQ(step().header().body()->text(),
+              "Press " + hotkey() +
+                  " anywhere to start recording.\nDantrel stays available from the taskbar: "
+                  "this desktop shows no tray.");
+    screenshot(QStringLiteral("onboarding-ready-step-no-tray"));
+
+    const dantrel::test::FakeSystemTray tray;
+    ASSERT_TRUE(
+        dantrel::test::runEventLoopUntil([] { return QSystemTrayIcon::isSystemTrayAvailable(); }));
+    view.reset();
+    openOnReadyStep();
+    EXPECT_EQ(step().header().body()->text(),
+              "Press " + hotkey() +
+                  " anywhere to start recording.\nDantrel also stays available from the tray.");
 }
 
 TEST_F(OnboardingReadyStepTest, MissingPasteAccessShowsTheNoticeUntilItIsGranted) {

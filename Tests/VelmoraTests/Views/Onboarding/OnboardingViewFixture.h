@@ -127,6 +127,7 @@ protected:
                 return AudioSourceInventory::availableInputSources(PulseDeviceServer());
             })
                                                  : nullptr,
+            .systemTrayAvailable = systemTrayAvailable,
             .timeOfDay = [this] { return timeOfDay; },
             .pasteIntoOtherApps = pasteIntoOtherApps,
         };
@@ -200,6 +201,8 @@ protected:
     bool realInputDevices = false;
     // The wall-clock time the engine step stamps its download tries with.
     QTime timeOfDay{14, 3, 12};
+    // Whether the desktop shows a tray; assumed when empty.
+    std::function<bool()> systemTrayAvailable;
     // The road dictated text takes; empty: the permissions' paste access.
     std::function<PasteIntoOtherApps::Status()> pasteIntoOtherApps;
     int completions = 0;

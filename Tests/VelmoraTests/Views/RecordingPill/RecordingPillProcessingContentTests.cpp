@@ -49,6 +49,19 @@ TEST(RecordingPillProcessingStatus, SubtitleAndIndicatorByPriority) {
         {{Phase::polishing, false, std::nullopt, std::nullopt, true},
          "Processing audio",
          "wand.and.stars"},
+        // The workflow's stage only says the label again: not twice.
+        {{Phase::transcribing, false, std::nullopt, QStringLiteral("Transcribing…"), false,
+          QStringLiteral("Transcribing")},
+         "Processing audio",
+         "waveform.and.magnifyingglass"},
+        {{Phase::transcribing, false, std::nullopt, QStringLiteral("transcribing..."), false,
+          QStringLiteral("Transcribing")},
+         "Processing audio",
+         "waveform.and.magnifyingglass"},
+        {{Phase::transcribing, false, std::nullopt, QStringLiteral("Transcribing file…"), false,
+          QStringLiteral("Transcribing")},
+         "Transcribing file…",
+         "waveform.and.magnifyingglass"},
     };
     for (const Case& example : cases) {
         SCOPED_TRACE(example.subtitle);
@@ -116,6 +129,11 @@ TEST_F(RecordingPillProcessingContentTests, PanelRowBecomesThePreviewOnceTextExi
     EXPECT_EQ(content.statusRow()->cancelButton()->toolTip(),
               QStringLiteral("Cancel transcription"));
     shoot(QStringLiteral("processing"));
+    // The workflow's own stage names the label again: said once.
+    state.setProcessingStage(QStringLiteral("Transcribing…"));
+    EXPECT_EQ(content.statusRow()->title(), QStringLiteral("Transcribing"));
+    EXPECT_EQ(content.statusRow()->subtitle(), QStringLiteral("Processing audio"));
+    shoot(QStringLiteral("processing-transcribing-stage"));
 
     state.setRawTranscription(QStringLiteral("first draft of the words that were heard"));
     state.setIsEnhancing(true);

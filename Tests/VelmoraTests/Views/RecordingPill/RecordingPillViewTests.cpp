@@ -1,5 +1,6 @@
 #include "Design/ComponentTestSupport.h"
 #include "Models/AppStateHarness.h"
+#include "Support/EventLoopWait.h"
 #include "Support/ManualClock.h"
 #include "Support/WidgetScreenshot.h"
 #include "Velmora/Design/VLColor.h"
@@ -25,13 +26,16 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
 namespace velmora {
 namespace {
 
+using dantrel::test::runEventLoopUntil;
 using std::chrono::milliseconds;
 using std::chrono::seconds;
 
@@ -365,6 +369,50 @@ TEST_F(RecordingPillViewTests, StartingCancelForcesAndTheDiscardAlertAsks) {
 
     view.startingContent()->cancelButton()->click();
     EXPECT_NE(state.recordingState(), RecordingState::starting());
+}
+
+// Escape raises the question over a long take; the Return that often
+// follows it keeps the take, as does a second Escape.
+TEST_F(RecordingPillViewTests, TheDiscardQuestionKeepsTheTakeUnlessDiscardIsChosen) {
+    for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Escape}) {
+        SCOPED_TRACE(QKeySequence(key).toString().toStdString());
+        startRecording();
+        harness.clock.advance(seconds(45));
+        state.cancelRecording(false);
+        const QPointer<QMessageBox> alert = view.discardAlert();
+        ASSERT_FALSE(alert.isNull());
+        alert->show();
+        QApplication::processEvents();
+        const QPushButton* keep = alert->defaultButton();
+        ASSERT_NE(keep, nullptr);
+        EXPECT_EQ(keep->text(), QStringLiteral("Keep Recording"));
+        EXPECT_EQ(alert->focusWidget(), keep);
+        if (key == Qt::Key_Return) {
+            EXPECT_TRUE(dantrel::test::saveScreenshot(
+                *alert, QStringLiteral("RecordingPill-discard-question")));
+        }
+
+        QTest::keyClick(alert->focusWidget(), key);
+
+        EXPECT_TRUE(runEventLoopUntil([&] { return alert.isNull() || !alert->isVisible(); }));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_EQ(view.discardAlert(), nullptr);
+        EXPECT_FALSE(state.showCancelConfirmation());
+        EXPECT_EQ(state.recordingState(), RecordingState::recording());
+        state.cancelRecording(true);
+    }
+
+    startRecording();
+    harness.clock.advance(seconds(45));
+    state.cancelRecording(false);
+    ASSERT_NE(view.discardAlert(), nullptr);
+    const QList<QAbstractButton*> buttons = view.discardAlert()->buttons();
+    const auto discard = std::find_if(buttons.begin(), buttons.end(), [](QAbstractButton* button) {
+        return button->text() == QStringLiteral("Discard");
+    });
+    ASSERT_NE(discard, buttons.end());
+    (*discard)->click();
+    EXPECT_EQ(state.recordingState(), RecordingState::idle());
 }
 
 TEST_F(RecordingPillViewTests, StartingRowShowsItsWholeSubtitleBesideAMiniCancel) {

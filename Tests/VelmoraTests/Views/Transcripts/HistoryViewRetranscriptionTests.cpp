@@ -1,5 +1,6 @@
 #include "Models/AppStateHarness.h"
 #include "Support/EventLoopWait.h"
+#include "Support/WidgetScreenshot.h"
 #include "Velmora/Design/VLSymbolLabel.h"
 #include "Velmora/Services/Desktop/DesktopActions.h"
 #include "Velmora/Views/Transcripts/HistoryRecordList.h"
@@ -9,7 +10,12 @@
 #include "VelmoraCore/Shortcuts/InterfaceShortcutStore.h"
 #include "VelmoraTests/Design/ComponentTestSupport.h"
 
+#include <QApplication>
+#include <QEnterEvent>
+#include <QMenu>
 #include <QMessageBox>
+#include <QPushButton>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -49,22 +55,6 @@ protected:
                         std::nullopt, false, harness.wallClock())
             .value();
     }
-    // The badges of the row that shows record `id` now; none without a row.
-    std::optional<QStringList> badgesOf(const QUuid& id) const {
-        for (const HistoryRow* row : view->findChildren<HistoryRow*>()) {
-            if (row->inputs().record.id != id || !row->isVisible()) {
-                continue;
-            }
-            QStringList badges;
-            for (const VLSymbolLabel* label :
-                 row->findChildren<VLSymbolLabel*>(QStringLiteral("metadataBadge"))) {
-                badges.append(label->text());
-            }
-            return badges;
-        }
-        return std::nullopt;
-    }
-
     HistoryView& showView() {
         AppState* state = harness.state.get();
         TranscriptionHistoryManager* manager = harness.history.get();
@@ -134,26 +124,81 @@ TEST_F(HistoryViewRetranscriptionTest, TheStatesJobRunsAloneAndItsRecordIsSelect
               nullptr);
 }
 
-TEST_F(HistoryViewRetranscriptionTest, AFailedRecordRetriedWithSuccessIsNoLongerRetryable) {
+// A failed record keeps its audio and its failure: its row offers the retry
+// for as long as the record is there, also after a retry made a new record
+// from the same audio.
+TEST_F(HistoryViewRetranscriptionTest, AFailedRecordOffersItsRetryAlsoAfterARetryWorked) {
+    const std::optional<QString> audio =
+        harness.retained->retainRecording(harness.toneFile(QStringLiteral("kept.wav"), 2.0));
+    ASSERT_TRUE(audio);
     const TranscriptionRecord failed =
-        addRecord(QString(), true, TranscriptQualityState::processingFailed);
+        harness.history
+            ->addFailedRecord(QStringLiteral("Transcription failed: The engine stopped."),
+                              std::nullopt, 2.0, QStringLiteral("Whisper"),
+                              QStringLiteral("ggml-base"), audio, std::nullopt, harness.wallClock())
+            .value();
     HistoryView& workspace = showView();
-    const auto showsRetryable = [&](bool retryable) {
-        return runEventLoopUntil([&] {
-            const std::optional<QStringList> badges = badgesOf(failed.id);
-            return badges && badges->contains(QStringLiteral("Retryable")) == retryable;
-        });
+    const auto rowOf = [&]() -> HistoryRow* {
+        for (HistoryRow* row : workspace.findChildren<HistoryRow*>()) {
+            if (row->inputs().record.id == failed.id && row->isVisible()) {
+                return row;
+            }
+        }
+        return nullptr;
     };
-    ASSERT_TRUE(showsRetryable(true));
+    // What the row offers once the pointer is over it: its badges, and the
+    // retry menu's targets (none: no retry menu).
+    struct Offer {
+        QStringList badges;
+        std::optional<QStringList> retryTargets;
+        bool offersCopy = false;
+    };
+    const auto hoveredOffer = [&](const QString& screenshot) -> std::optional<Offer> {
+        HistoryRow* row = nullptr;
+        if (!runEventLoopUntil([&] { return (row = rowOf()) != nullptr; })) {
+            return std::nullopt;
+        }
+        QEnterEvent enter(QPointF(10, 10), QPointF(10, 10), QPointF(10, 10));
+        QApplication::sendEvent(row, &enter);
+        Offer offer;
+        for (const VLSymbolLabel* label :
+             row->findChildren<VLSymbolLabel*>(QStringLiteral("metadataBadge"))) {
+            offer.badges.append(label->text());
+        }
+        if (const auto* retry = row->findChild<QToolButton*>(QStringLiteral("historyRowRetryMenu"));
+            retry != nullptr && retry->isVisibleTo(row) && retry->menu() != nullptr) {
+            QStringList targets;
+            for (const QAction* action : retry->menu()->actions()) {
+                targets.append(action->text());
+            }
+            offer.retryTargets = targets;
+        }
+        offer.offersCopy =
+            row->findChild<QPushButton*>(QStringLiteral("historyRowCopyButton")) != nullptr;
+        EXPECT_TRUE(dantrel::test::saveScreenshot(*row, screenshot));
+        return offer;
+    };
+
+    const std::optional<Offer> before = hoveredOffer(QStringLiteral("history-row-retryable"));
+    ASSERT_TRUE(before);
+    EXPECT_TRUE(before->badges.contains(QStringLiteral("Retryable")));
+    ASSERT_TRUE(before->retryTargets);
+    EXPECT_TRUE(before->retryTargets->contains(tinyTarget(failed).displayName()));
+    EXPECT_FALSE(before->offersCopy);
 
     workspace.retranscribe(failed, tinyTarget(failed));
     ASSERT_TRUE(runEventLoopUntil([&] { return !workspace.retranscribingRecordID(); },
                                   std::chrono::seconds(120)));
     ASSERT_EQ(harness.storedRecords().size(), 2);
-    // The failed record stays as it was, its row no longer waits for a retry.
     EXPECT_EQ(harness.history->record(failed.id)->qualityState(),
               TranscriptQualityState::processingFailed);
-    EXPECT_TRUE(showsRetryable(false));
+
+    const std::optional<Offer> after =
+        hoveredOffer(QStringLiteral("history-row-retryable-after-retry"));
+    ASSERT_TRUE(after);
+    EXPECT_EQ(after->badges, before->badges);
+    EXPECT_EQ(after->retryTargets, before->retryTargets);
+    EXPECT_FALSE(after->offersCopy);
 }
 
 TEST_F(HistoryViewRetranscriptionTest, TheStatesFailureIsShownAndTheMarkCleared) {

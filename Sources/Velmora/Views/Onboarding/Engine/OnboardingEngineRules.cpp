@@ -9,8 +9,8 @@ namespace velmora::OnboardingEngineRules {
 Sections sections(const Inputs& inputs) {
     const bool automatic = inputs.selection == OnboardingBackendPreference::automatic;
     const bool hosted = inputs.selection == OnboardingBackendPreference::hostedCloud;
-    const bool skipOffered = automatic && inputs.hasDownloadError && inputs.downloadNeedsNetwork &&
-                             !inputs.hasDownloadedModel && !inputs.platformRecognizerAvailable;
+    const bool skipOffered = automatic && inputs.downloadFailed && !inputs.hasDownloadedModel &&
+                             !inputs.platformRecognizerAvailable;
     return {
         .cloudNote = !inputs.cloudChoiceAvailable && !inputs.hostedRouteOffered,
         .hostedCard = inputs.hostedRouteOffered,

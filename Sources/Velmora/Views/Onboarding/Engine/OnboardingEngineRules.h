@@ -21,8 +21,9 @@ struct Inputs {
     bool isSignedIn = false;
     bool hasDownloadedModel = false;
     bool hasDownloadError = false;
-    // The failed download never reached the model hub.
-    bool downloadNeedsNetwork = false;
+    // The message is a download's failure or refusal (no network, an
+    // answer such as 403, no room, a file that is no model).
+    bool downloadFailed = false;
     bool platformRecognizerAvailable = false;
 };
 
@@ -38,9 +39,10 @@ struct Sections {
     // The model card, the download error row and the setup note.
     bool modelCard = false;
     bool errorRow = false;
-    // "Skip for now" in the error row: offline, with no engine to go on
-    // with, the user may finish without a model. The setup note, which says
-    // otherwise, goes meanwhile.
+    // "Skip for now" in the error row: after a failed download, with no
+    // engine to go on with, the user may finish without a model (whatever
+    // the hub or the disk said, a retry may fail again). The setup note,
+    // which says otherwise, goes meanwhile.
     bool skipOffered = false;
     bool setupNote = false;
 

@@ -25,6 +25,9 @@
 namespace velmora {
 namespace {
 
+// Lifts the error red on a dark row to a readable contrast.
+constexpr double loadFailureLift = 0.08;
+
 constexpr int nameSize = VLTypeSize::callout;
 constexpr int statusSymbolSize = VLTypeSize::title;
 constexpr int cancelSymbolSize = VLTypeSize::body;
@@ -118,7 +121,7 @@ QWidget* ModelRow::buildLoadFailureLine(QWidget* owner) {
     loadFailure_->setObjectName(QStringLiteral("loadFailureGroup"));
     auto* line = tightRow(loadFailure_, VLSpacing::small);
     auto* note = new VLLabel(QString(loadFailureText), VLFont::font(VLTypeSize::caption),
-                             VLColor::error(), loadFailure_);
+                             loadFailureColor(), loadFailure_);
     note->setObjectName(QStringLiteral("loadFailureNote"));
     const auto captionButton = [this](QLatin1StringView title, const char* name,
                                       const QColor& colour) {
@@ -256,6 +259,10 @@ void ModelRow::showActionState() {
     if (shown != ActionState::downloaded && shown != ActionState::damaged && confirmation_) {
         confirmation_->reject();
     }
+}
+
+QColor ModelRow::loadFailureColor() {
+    return VLColor::brightened(VLColor::error(), loadFailureLift);
 }
 
 void ModelRow::setMarked(bool marked) {

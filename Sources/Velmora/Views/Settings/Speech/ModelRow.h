@@ -65,6 +65,10 @@ public:
     enum class ActionState { downloading, notDownloaded, damaged, downloaded, active };
 
     static constexpr QLatin1StringView loadFailureText{"Would not load"};
+    // Its colour: the error red lifted so that the caption keeps 4.5:1 on
+    // the lightest surface a row is drawn on (a raised card under the
+    // active row's tint), where the plain red gives about 4.3:1.
+    static QColor loadFailureColor();
     static constexpr QLatin1StringView downloadAgainTitle{"Download again"};
     static constexpr QLatin1StringView deleteTitle{"Delete"};
 

@@ -23,6 +23,7 @@
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QPushButton>
+#include <QShowEvent>
 #include <QVBoxLayout>
 
 #include <utility>
@@ -102,6 +103,11 @@ ModelSettingsView::~ModelSettingsView() = default;
 
 LocalModelPickerState ModelSettingsView::pickerState() const {
     return {manager_.activeModelId(), usableModels(), showsFastLocal_};
+}
+
+void ModelSettingsView::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    manager_.refreshFromFolder();
 }
 
 QList<WhisperModel> ModelSettingsView::usableModels() const {

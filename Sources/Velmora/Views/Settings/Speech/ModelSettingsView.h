@@ -72,6 +72,10 @@ public:
     const QList<LocalModelProfileCard*>& profileCards() const { return cards_; }
     const QList<ModelRow*>& modelRows() const { return rows_; }
 
+protected:
+    // Takes in a model file put into the models folder meanwhile.
+    void showEvent(QShowEvent* event) override;
+
 private:
     QWidget* buildBanner();
     QWidget* buildLocalEngine();

@@ -21,12 +21,39 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <memory>
 #include <string_view>
 
 namespace velmora {
 namespace {
 namespace modelRowTests {
+
+// WCAG's contrast of two opaque colours.
+double contrast(const QColor& first, const QColor& second) {
+    const auto luminance = [](const QColor& color) {
+        const auto linear = [](double channel) {
+            return channel <= 0.04045 ? channel / 12.92 : std::pow((channel + 0.055) / 1.055, 2.4);
+        };
+        return 0.2126 * linear(color.redF()) + 0.7152 * linear(color.greenF()) +
+               0.0722 * linear(color.blueF());
+    };
+    const double a = luminance(first);
+    const double b = luminance(second);
+    return (std::max(a, b) + 0.05) / (std::min(a, b) + 0.05);
+}
+
+// `top` (with its alpha) drawn over the opaque `bottom`.
+QColor over(const QColor& top, const QColor& bottom) {
+    const double alpha = top.alphaF();
+    const auto mix = [alpha](double upper, double lower) {
+        return upper * alpha + lower * (1.0 - alpha);
+    };
+    return QColor::fromRgbF(static_cast<float>(mix(top.redF(), bottom.redF())),
+                            static_cast<float>(mix(top.greenF(), bottom.greenF())),
+                            static_cast<float>(mix(top.blueF(), bottom.blueF())));
+}
 
 using State = ModelRow::State;
 using Shown = ModelRow::ActionState;
@@ -199,6 +226,15 @@ TEST_F(ModelRowDeleteTests, ADamagedModelSaysItWouldNotLoadAndOffersDownloadAgai
     }
     EXPECT_EQ(row->findChild<VLLabel*>(QStringLiteral("loadFailureNote"))->text(),
               QStringLiteral("Would not load"));
+    // Readable on every surface a row lies on, the lightest under the
+    // active row's tint: WCAG's 4.5:1 for text of this size.
+    const QColor note = row->findChild<VLLabel*>(QStringLiteral("loadFailureNote"))->color();
+    EXPECT_EQ(note, ModelRow::loadFailureColor());
+    for (const QColor& surface :
+         {VLColor::surface(), VLColor::surfaceElevated(), VLColor::surfaceRaised()}) {
+        const QColor tinted = over(VLColor::withOpacity(VLColor::primary(), 0.05), surface);
+        EXPECT_GE(contrast(note, tinted), 4.5) << surface.name().toStdString();
+    }
     auto* again = row->findChild<QPushButton*>(QStringLiteral("downloadAgainButton"));
     auto* remove = row->findChild<QPushButton*>(QStringLiteral("deleteDamagedButton"));
     EXPECT_EQ(again->text(), QStringLiteral("Download again"));
