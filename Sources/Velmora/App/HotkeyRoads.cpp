@@ -258,7 +258,12 @@ bool HotkeyRoads::takesCommands() const {
     return road_ && compositorSource_->takesCommands();
 }
 
-QString HotkeyRoads::commandRefusal() const {
+QString HotkeyRoads::refuseCommand() {
+    if (!heldCommands_.empty()) {
+        qCInfo(lcHotkeyRoads, "Forgetting %zu held hotkey command(s): a later one was refused",
+               heldCommands_.size());
+        heldCommands_.clear();
+    }
     if (!road_) {
         return QStringLiteral("its hotkey road is not chosen yet (the desktop's shortcut service "
                               "has not answered)");

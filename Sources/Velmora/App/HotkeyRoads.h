@@ -98,8 +98,11 @@ public:
     // Whether receive() would act on a command now: a road is chosen and
     // takes commands.
     bool takesCommands() const;
-    // Why no command is taken now, for the launch that sent one.
-    QString commandRefusal() const;
+    // Refuses a command that came while none is taken and says why, for the
+    // launch that sent it. A command held for the first choice goes with it:
+    // a press replayed after its release was refused would start a
+    // recording nothing ends.
+    QString refuseCommand();
     // The portal's source while the road is the portal; null otherwise.
     GlobalShortcutsHotkeySource* portalSource() const;
 

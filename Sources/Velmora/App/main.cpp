@@ -137,7 +137,7 @@ int main(int argc, char** argv) {
                     return delegate.applicationReceivedHotkeyCommand(command);
                 },
                 [&delegate] { return delegate.applicationTakesHotkeyCommands(); },
-                [&services] { return services.hotkeyRoads().commandRefusal(); },
+                [&delegate] { return delegate.refuseHotkeyCommand(); },
             },
             services.clock());
         server->listen();

@@ -155,9 +155,9 @@ TEST_F(HotkeyRoadsTest, BeforeTheFirstChoiceCommandsAreRefusedWithWhyAndTheLaunc
     roads->start();
     ASSERT_FALSE(roads->road().has_value());
     EXPECT_FALSE(roads->takesCommands());
-    EXPECT_TRUE(roads->commandRefusal().contains(QStringLiteral("not chosen yet")))
-        << roads->commandRefusal().toStdString();
     EXPECT_TRUE(roads->receive({HotkeyCommand::press, {}}));
+    const QString refusal = roads->refuseCommand();
+    EXPECT_TRUE(refusal.contains(QStringLiteral("not chosen yet"))) << refusal.toStdString();
     EXPECT_TRUE(keyDowns.isEmpty());
 
     // The first road is the portal, which takes no commands: the held press
@@ -249,6 +249,21 @@ TEST_F(HotkeyRoadsTest, WithoutASessionBusTheCompositorRoadTakesCommandsAtOnce) 
     EXPECT_EQ(status.reason(), Reason::noSessionBus);
     EXPECT_EQ(keyDowns, QList<quint16>{defaultKey});
     EXPECT_TRUE(told.isEmpty());
+}
+
+// The launch that started the instance pressed; its release came from a
+// later launch before the road was chosen and was refused. Replaying the
+// press alone would start a recording nothing ends.
+TEST_F(HotkeyRoadsTest, AHeldPressWhoseReleaseWasRefusedIsNeverReplayed) {
+    const auto roads = makeRoads(session(true, nullptr));
+    EXPECT_TRUE(roads->receive({HotkeyCommand::press, {}}));
+    EXPECT_FALSE(roads->refuseCommand().isEmpty());
+    roads->start();
+    EXPECT_EQ(roads->road(), HotkeyRoad::compositorKeyBinding);
+    EXPECT_TRUE(keyDowns.isEmpty());
+    // The road then takes the next dictation's commands as usual.
+    EXPECT_TRUE(roads->receive({HotkeyCommand::press, {}}));
+    EXPECT_EQ(keyDowns, QList<quint16>{defaultKey});
 }
 
 TEST_F(HotkeyRoadsTest, OnX11TheKeyGrabIsChosenAtOnce) {

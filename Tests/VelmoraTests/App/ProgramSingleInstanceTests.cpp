@@ -481,6 +481,25 @@ TEST_F(ProgramHotkeyCommandTest, AnInstanceOnTheX11KeyGrabRefusesTheCommand) {
     EXPECT_FALSE(log(first).contains(recordingStart));
 }
 
+// The first-run setup swallows the hotkey; the compositor's binding that
+// ran the command is told so instead of a success nothing acted on.
+TEST_F(ProgramHotkeyCommandTest, WhileTheFirstRunSetupIsOpenTheCommandIsRefusedWithWhy) {
+    if (!dantrel::test::runsOnPrivateDisplay()) {
+        return;
+    }
+    configure(false);
+    UserDefaultsStore(UserDefaultsStore::standardFilePath())
+        .setBoolean(QString(AppPreferencesKeys::hasCompletedOnboarding), false);
+    start(first);
+    ASSERT_TRUE(logGets(first, QStringLiteral("Global hotkey road: Compositor key binding")))
+        << log(first).toStdString();
+    const dantrel::test::CommandResult tap = hotkey("tap");
+    EXPECT_EQ(tap.exitCode, 1);
+    EXPECT_TRUE(tap.standardError.contains(QStringLiteral("its first-run setup is open")))
+        << tap.standardError.toStdString();
+    EXPECT_FALSE(log(first).contains(recordingStart)) << log(first).toStdString();
+}
+
 // An instance too busy to answer (stopped here) while the compositor runs a
 // press: the launch says it failed and exits 1, and the instance, once it
 // reads the command, drops it instead of starting a take nobody holds the
