@@ -269,6 +269,9 @@ public:
     std::optional<WorkflowTask>& transcriptionTask() { return transcriptionTask_; }
 
 private:
+    // Raises the question whether to discard the take, and logs it.
+    void askBeforeDiscarding();
+
     // Start-up.
     bool refuseStartIfNeeded();
     QCoro::Task<> requestMicrophoneThenStart();

@@ -72,7 +72,7 @@ void DictationRecording::cancel(bool force) {
     }
     if (const std::optional<double> seconds = takeSeconds();
         !force && seconds && *seconds >= cancelConfirmationSeconds) {
-        listener_.cancelConfirmation(true);
+        askBeforeDiscarding();
         return;
     }
 
@@ -116,10 +116,15 @@ void DictationRecording::cancel(bool force) {
 
 void DictationRecording::cancelAfterAsking() {
     if (phase() == RecordingState::Case::processing && takeSeconds()) {
-        listener_.cancelConfirmation(true);
+        askBeforeDiscarding();
         return;
     }
     cancel(false);
+}
+
+void DictationRecording::askBeforeDiscarding() {
+    listener_.cancelConfirmation(true);
+    qCInfo(lcDictationRecording) << "Asked whether to discard the recording";
 }
 
 void DictationRecording::discardForQuit() {

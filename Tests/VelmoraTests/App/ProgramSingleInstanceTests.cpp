@@ -13,7 +13,9 @@
 #include "Velmora/App/HotkeyCommandArgument.h"
 #include "Velmora/App/SingleInstanceGuard.h"
 #include "Velmora/App/SingleInstanceMessage.h"
+#include "VelmoraCore/AppProfile/VelmoraDataLocations.h"
 #include "VelmoraCore/Enhancement/Modes/ModeManager.h"
+#include "VelmoraCore/Library/LibraryStore.h"
 #include "VelmoraCore/Preferences/AppPreferencesKeys.h"
 #include "VelmoraCore/Preferences/UserDefaultsStore.h"
 
@@ -403,7 +405,8 @@ TEST_F(ProgramHotkeyCommandTest, WithoutAnInstancePressAndReleaseStartDantrelAsT
     }
 }
 
-TEST_F(ProgramHotkeyCommandTest, ATapHandedOverWhileTheRecordingIsSavedIsAnsweredAndCancelsIt) {
+TEST_F(ProgramHotkeyCommandTest,
+       ATapHandedOverWhileTheRecordingIsSavedIsAnsweredAndOnlyAsksToDiscardIt) {
     if (!dantrel::test::runsOnPrivateDisplay()) {
         return;
     }
@@ -436,12 +439,21 @@ TEST_F(ProgramHotkeyCommandTest, ATapHandedOverWhileTheRecordingIsSavedIsAnswere
     ASSERT_TRUE(during.waitForFinished(dantrel::test::loadScaledMilliseconds(10'000)));
     EXPECT_EQ(during.exitCode(), 0) << during.readAllStandardError().toStdString();
 
-    // A tap while the recording is saved cancels it, as a toggle does.
-    EXPECT_TRUE(logGets(first, QStringLiteral("Recording cancelled"))) << log(first).toStdString();
-    runEventLoopUntil([] { return false; }, 1s);
-    EXPECT_FALSE(log(first).contains(QStringLiteral("Transcription complete")))
+    // A tap while the recording is saved only asks whether to discard it:
+    // the take is transcribed and filed all the same.
+    EXPECT_TRUE(logGets(first, QStringLiteral("Asked whether to discard the recording")))
+        << log(first).toStdString();
+    EXPECT_TRUE(logGets(first, QStringLiteral("Transcription complete")))
+        << log(first).toStdString();
+    EXPECT_FALSE(log(first).contains(QStringLiteral("Recording cancelled")))
         << log(first).toStdString();
     EXPECT_EQ(log(first).count(recordingStart), 1);
+    const std::filesystem::path library =
+        VelmoraDataLocations::resolve(FileOperations::standard()).historyStoreURL;
+    EXPECT_TRUE(runEventLoopUntil([&] {
+        return LibraryStore::openPersistent(library, *FileOperations::standard()).records.size() ==
+               1;
+    }));
     EXPECT_EQ(first.state(), QProcess::Running);
 }
 

@@ -110,7 +110,9 @@ TEST_F(ProgramSoundServerLossTest, ADictationCutShortByTheServersDeathKeepsItsTa
     ASSERT_NE(complete, nullptr);
     EXPECT_TRUE(complete->clipboardNote()->fullText().startsWith(*state.interruptionNote()));
 
-    // The notice carries the program's name and leads with the note.
+    // The notice carries the program's name and leads with the note, once
+    // the paste went out (the harness's paste delay runs on its manual
+    // clock), never before.
     const auto notice = [&]() -> const dantrel::test::RecordedNotification* {
         for (const auto& call : harness.notificationService.notifyCalls()) {
             if (call.body.startsWith(*state.interruptionNote())) {
@@ -119,6 +121,10 @@ TEST_F(ProgramSoundServerLossTest, ADictationCutShortByTheServersDeathKeepsItsTa
         }
         return nullptr;
     };
+    test::AppStateHarness::settle();
+    EXPECT_EQ(notice(), nullptr) << "announced before the paste went out";
+    harness.clock.advance(50ms);
+    ASSERT_EQ(harness.keystrokes.size(), 1U);
     ASSERT_TRUE(runEventLoopUntil([&] { return notice() != nullptr; }));
     EXPECT_EQ(notice()->summary, QStringLiteral("Dantrel"));
     for (const auto& call : harness.notificationService.notifyCalls()) {
