@@ -324,21 +324,30 @@ TEST_F(WhisperLocalEngineTest, TheResultCarriesTheLanguagesTheDecodingTimeAndThe
         QStringLiteral(" Go to the store now. Go to the store now. Go to the store now.");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        // Decoding takes 1.5 s on the clock; the loop comes back on the
-        // retry and is pruned.
+        // The watchdogs' clock runs an hour during the decodes, which is
+        // not decoding time; the loop comes back on the retry and is pruned.
         const auto loopingDecode = [this, &c, &looping](const RecordedDecode&) {
-            clock_.advance(750ms);
+            clock_.advance(30min);
             return heard(looping, c.detected);
         };
         decoder_->then(loopingDecode).then(loopingDecode);
+        const dantrel::test::LogCapture log(QStringLiteral("com.dantrel.WhisperLocal"));
 
+        const auto called = std::chrono::steady_clock::now();
         const TranscriptionResult result =
             transcribe(WhisperLocalEngine(std::nullopt, environment()), file, c.requested);
+        const double callSeconds =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - called).count();
 
         EXPECT_EQ(result.text, QStringLiteral("Go to the store now."));
         EXPECT_EQ(result.language, c.language);
         EXPECT_EQ(result.requestedLanguage, c.requested);
-        EXPECT_DOUBLE_EQ(result.duration, 1.5);
+        EXPECT_GT(result.duration, 0.0);
+        EXPECT_LE(result.duration, callSeconds);
+        EXPECT_TRUE(log.messages().contains(
+            {QtCriticalMsg,
+             QStringLiteral("WhisperLocalEngine: transcription done in %1s, text length=20")
+                 .arg(result.duration, 0, 'f', 6)}));
         EXPECT_EQ(result.segments, (QList<TranscriptionSegment>{{0.0, 1.0, looping}}));
         EXPECT_EQ(result.qualityReport.state, TranscriptQualityState::reviewRecommended);
     }
