@@ -135,6 +135,10 @@ protected:
     fs::path writeSilence(const char* name, qint64 sampleCount) {
         return writeWav(name, std::vector<float>(static_cast<std::size_t>(sampleCount), 0.0F));
     }
+    // A take loud enough to be decoded (a tone all through).
+    fs::path writeTake(const char* name, qint64 sampleCount) {
+        return writeWav(name, test::toneBursts(sampleCount, {{0, sampleCount}}));
+    }
 
     TranscriptionResult transcribe(WhisperLocalEngine engine, const fs::path& file,
                                    std::optional<QString> language = std::nullopt,
@@ -217,7 +221,7 @@ TEST_F(WhisperLocalEngineTest, AudioLengthAndSettingsChooseThePathBeamsAndTimeou
         decoder_->otherwise([](const RecordedDecode&) {
             return heard(QStringLiteral(" Hello."), std::nullopt, 0.5, 30.0);
         });
-        const fs::path file = writeSilence("length.wav", c.sampleCount);
+        const fs::path file = writeTake("length.wav", c.sampleCount);
         const dantrel::test::LogCapture log(QStringLiteral("com.dantrel.WhisperLocal"));
 
         const TranscriptionResult result =
@@ -284,7 +288,7 @@ TEST_F(WhisperLocalEngineTest, DecodesWithTheUsersSettingsTheProfileAndThePrompt
     store_->setNumber(QStringLiteral("whisperEntropyThreshold"), 2.0);
     TranscriptionReprocessProfile profile;
     profile.decoderContextPolicy = TranscriptionDecoderContextPolicy::resetBetweenSpeechRegions;
-    const fs::path file = writeSilence("five.wav", 80'000);
+    const fs::path file = writeTake("five.wav", 80'000);
 
     transcribe(WhisperLocalEngine(std::nullopt, environment()), file, QStringLiteral("de"), profile,
                QStringLiteral("Velmora, Dantrel"));
@@ -308,7 +312,7 @@ TEST_F(WhisperLocalEngineTest, DecodesWithTheUsersSettingsTheProfileAndThePrompt
 TEST_F(WhisperLocalEngineTest, TheResultCarriesTheLanguagesTheDecodingTimeAndTheReport) {
     placeModel("ggml-small");
     makeManager(QStringLiteral("ggml-small"));
-    const fs::path file = writeSilence("five.wav", 80'000);
+    const fs::path file = writeTake("five.wav", 80'000);
     struct Case {
         const char* name;
         std::optional<QString> requested;
@@ -356,7 +360,7 @@ TEST_F(WhisperLocalEngineTest, TheResultCarriesTheLanguagesTheDecodingTimeAndThe
 TEST_F(WhisperLocalEngineTest, DecodeFailuresPassThroughAndTheSharedModelStaysLoaded) {
     placeModel("ggml-small");
     makeManager(QStringLiteral("ggml-small"));
-    const fs::path file = writeSilence("five.wav", 80'000);
+    const fs::path file = writeTake("five.wav", 80'000);
     struct Case {
         const char* name;
         test::ScriptedWhisperSampleDecoder::Step step;
@@ -418,7 +422,7 @@ TEST_F(WhisperLocalEngineTest, TheReadersErrorsPassThroughBeforeAnyDecode) {
     makeManager(QStringLiteral("ggml-small"));
 
     const auto tooShort = errorOf<TranscriptionError>([&] {
-        transcribe(WhisperLocalEngine(std::nullopt, environment()), writeSilence("short.wav", 800));
+        transcribe(WhisperLocalEngine(std::nullopt, environment()), writeTake("short.wav", 800));
     });
     ASSERT_TRUE(tooShort);
     EXPECT_EQ(tooShort->payloadText(),
@@ -461,7 +465,7 @@ TEST_F(WhisperLocalEngineTest, AMissingModelFileIsRecoveredByRescanningOnce) {
             manager_->downloadModel(catalogued("ggml-small"));
         }
         decodedContexts_.clear();
-        const fs::path file = writeSilence("five.wav", 80'000);
+        const fs::path file = writeTake("five.wav", 80'000);
 
         std::optional<TranscriptionResult> result;
         const auto error = errorOf<TranscriptionError>(
@@ -490,8 +494,7 @@ TEST_F(WhisperLocalEngineTest, AnUnloadableActiveModelIsNotRecovered) {
     makeManager(QStringLiteral("ggml-small"));
 
     const auto error = errorOf<WhisperError>([&] {
-        transcribe(WhisperLocalEngine(std::nullopt, environment()),
-                   writeSilence("five.wav", 80'000));
+        transcribe(WhisperLocalEngine(std::nullopt, environment()), writeTake("five.wav", 80'000));
     });
 
     ASSERT_TRUE(error);
@@ -504,7 +507,7 @@ TEST_F(WhisperLocalEngineTest, ANamedModelIsDecodedInAContextOfItsOwnThatIsRelea
     placeModel("ggml-small");
     placeModel("ggml-tiny");
     makeManager(QStringLiteral("ggml-small"));
-    const fs::path file = writeSilence("five.wav", 80'000);
+    const fs::path file = writeTake("five.wav", 80'000);
     const QString looping =
         QStringLiteral(" Go to the store now. Go to the store now. Go to the store now.");
     // Two calls whose decodes loop twice, then a failing one.
@@ -544,7 +547,7 @@ TEST_F(WhisperLocalEngineTest, ANamedModelMustBeCataloguedDownloadedAndLoadable)
     placeModel("ggml-small");
     placeBrokenModel("ggml-base");
     makeManager(QStringLiteral("ggml-small"));
-    const fs::path file = writeSilence("five.wav", 80'000);
+    const fs::path file = writeTake("five.wav", 80'000);
     struct Case {
         const char* modelID;
         QString expected; // what() of the error
