@@ -122,7 +122,16 @@ WhisperLocalSampleTranscriber::withoutNoSpeech(WhisperContext::TranscriptionOutp
     }
     const WhisperContext::TimestampedSegment first = output.segments.front();
     const auto removed = std::erase_if(output.segments, [&](const auto& segment) {
-        return heardNoSpeech(segment, first, level, settings);
+        if (!heardNoSpeech(segment, first, level, settings)) {
+            return false;
+        }
+        qCCritical(lcWhisperLocal,
+                   "WhisperLocalEngine: left out a segment heard as no speech (no-speech "
+                   "probability %.2f, mean log-probability %.2f, %.1f dB over the floor)",
+                   static_cast<double>(segment.noSpeechProbability),
+                   static_cast<double>(segment.averageLogProbability),
+                   level.loudestDecibels - level.floorDecibels);
+        return true;
     });
     if (removed > 0) {
         QString text;
@@ -229,9 +238,19 @@ WhisperLocalSampleTranscriber::transcribeWithLoopGuard(std::span<const float> sa
                           .segments = {}};
     }
 
+    // A prompt makes whisper.cpp sure of speech it hears nowhere, and in a
+    // take of one steady sound there is no word for a prompt to spell.
+    if (level.isSteady() && advanced.initialPrompt) {
+        qCCritical(lcWhisperLocal,
+                   "WhisperLocalEngine: steady sound (%.1f dB over its floor), decoding without "
+                   "the prompt",
+                   level.loudestDecibels - level.floorDecibels);
+        advanced.initialPrompt = std::nullopt;
+    }
+    WhisperContext::TranscriptionOutput decoded =
+        co_await decoder_.decode(samples, language, advanced, timeout, stopToken_);
     WhisperContext::TranscriptionOutput output =
-        withoutNoSpeech(co_await decoder_.decode(samples, language, advanced, timeout, stopToken_),
-                        level, advanced);
+        withoutNoSpeech(std::move(decoded), level, advanced);
     TranscriptionQualityReport analysis =
         co_await analyzeOffMainThread(output.text, languageOf(output), duration);
 
@@ -243,8 +262,10 @@ WhisperLocalSampleTranscriber::transcribeWithLoopGuard(std::span<const float> sa
             retry.temperature = loopRetryMinimumTemperature;
         }
         retry.noContext = true;
-        WhisperContext::TranscriptionOutput retried = withoutNoSpeech(
-            co_await decoder_.decode(samples, language, retry, timeout, stopToken_), level, retry);
+        WhisperContext::TranscriptionOutput redecoded =
+            co_await decoder_.decode(samples, language, retry, timeout, stopToken_);
+        WhisperContext::TranscriptionOutput retried =
+            withoutNoSpeech(std::move(redecoded), level, retry);
         if (!retried.detectedLanguage) {
             retried.detectedLanguage = output.detectedLanguage;
         }

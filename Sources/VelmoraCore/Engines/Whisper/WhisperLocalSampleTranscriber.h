@@ -93,7 +93,8 @@ public:
     // decoder context and at a temperature of at least 0.4 when the first
     // output is judged a decoder loop; the segments that hold no speech
     // left out, the text trimmed and pruned of loops. Silent samples are not
-    // decoded and give an empty text. Passes on the decoder's errors.
+    // decoded and give an empty text; samples of one steady sound are
+    // decoded without the initial prompt. Passes on the decoder's errors.
     QCoro::Task<WhisperLocalTranscriptionPayload>
     transcribeWithLoopGuard(std::span<const float> samples, double sampleRate,
                             std::optional<QString> language, WhisperAdvancedParams advanced,

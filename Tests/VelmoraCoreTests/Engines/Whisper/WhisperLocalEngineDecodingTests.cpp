@@ -77,7 +77,9 @@ protected:
         return decode.samples.data() - samples_.data();
     }
 
-    std::vector<float> samples_ = std::vector<float>(48000, 0.1F);
+    // Three seconds of half-second sounds and pauses, as syllables come.
+    std::vector<float> samples_ =
+        test::toneBursts(48000, {{0, 8000}, {16000, 24000}, {32000, 40000}}, sampleRate, 0.1F);
     test::ScriptedWhisperSampleDecoder decoder_;
     std::stop_source stop_;
     WhisperLocalSampleTranscriber transcriber_{decoder_, stop_.get_token()};
@@ -409,6 +411,20 @@ TEST_F(WhisperLocalEngineDecodingTest, SegmentsTheDecoderDoubtsAreLeftOutAndSile
         for (const TranscriptionSegment& kept : payload.segments) {
             EXPECT_TRUE(c.text.contains(kept.text.trimmed())) << kept.text.toStdString();
         }
+    }
+
+    // A prompt is left out of a steady sound's decode, kept for syllables.
+    WhisperAdvancedParams prompted;
+    prompted.initialPrompt = QStringLiteral("Kubernetes, Dantrel");
+    for (const auto& [samples, prompt] : {std::pair{steady, std::optional<QString>()},
+                                          std::pair{syllables, prompted.initialPrompt}}) {
+        test::ScriptedWhisperSampleDecoder decoder;
+        decoder.thenReturn(heard(QStringLiteral(" Send it.")));
+        WhisperLocalSampleTranscriber transcriber(decoder, stop_.get_token());
+        runTask(transcriber.transcribeWithLoopGuard(samples, sampleRate, QStringLiteral("en"),
+                                                    prompted, 4.0));
+        ASSERT_EQ(decoder.decodes().size(), 1U);
+        EXPECT_EQ(decoder.decodes()[0].advanced.initialPrompt, prompt);
     }
 }
 

@@ -18,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <memory>
@@ -135,9 +136,14 @@ protected:
     fs::path writeSilence(const char* name, qint64 sampleCount) {
         return writeWav(name, std::vector<float>(static_cast<std::size_t>(sampleCount), 0.0F));
     }
-    // A take loud enough to be decoded (a tone all through).
+    // A take the engine decodes: a tone that sounds and pauses by turns,
+    // a quarter of a second each, as syllables do.
     fs::path writeTake(const char* name, qint64 sampleCount) {
-        return writeWav(name, test::toneBursts(sampleCount, {{0, sampleCount}}));
+        std::vector<test::SoundSpan> syllables;
+        for (qint64 start = 0; start < sampleCount; start += sampleRate / 2) {
+            syllables.push_back({start, std::min(start + sampleRate / 4, sampleCount)});
+        }
+        return writeWav(name, test::toneBursts(sampleCount, syllables));
     }
 
     TranscriptionResult transcribe(WhisperLocalEngine engine, const fs::path& file,
