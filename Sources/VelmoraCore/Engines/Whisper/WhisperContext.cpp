@@ -100,8 +100,11 @@ std::shared_ptr<WhisperContext> WhisperContext::createContextSynchronously(const
     params.use_gpu = true;
     params.flash_attn = true;
 
+    // Without whisper.cpp's own decoder state: each decode makes the state
+    // it needs (see fullTranscribeDetailed), so a loaded model does not hold
+    // a state's buffers (some 170 MB for base.en) between decodes.
     whisper_context* context =
-        whisper_init_from_file_with_params(path.toUtf8().constData(), params);
+        whisper_init_from_file_with_params_no_state(path.toUtf8().constData(), params);
     if (context == nullptr) {
         throw WhisperError::modelLoadFailed(path);
     }

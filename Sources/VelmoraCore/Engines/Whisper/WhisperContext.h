@@ -65,7 +65,8 @@ public:
     };
 
     // Loads the ggml model file at path on a worker thread, with GPU use and
-    // flash attention on. Throws WhisperError (modelLoadFailed) when
+    // flash attention on, without a decoder state (each decode makes its
+    // own). Throws WhisperError (modelLoadFailed) when
     // whisper.cpp cannot load it. Await it on a thread with an event loop.
     static QCoro::Task<std::shared_ptr<WhisperContext>> createContext(QString path);
     // The same on the calling thread.
@@ -81,8 +82,8 @@ public:
     // whisper.cpp detect it. A decode without the previous text (noContext)
     // starts from a decoder state of its own, so the same samples and
     // settings give the same words every time, as in a fresh whisper.cpp
-    // process: the context's own state keeps the random draws of its
-    // temperature fallback from one decode to the next. A decode with the
+    // process: a state kept from one decode to the next would carry on the
+    // random draws of whisper.cpp's temperature fallback. A decode with the
     // previous text decodes on a state kept for those, which holds that
     // text. Every decode throws WhisperError: contextReleased
     // after releaseResources(), aborted when the token was set (checked
