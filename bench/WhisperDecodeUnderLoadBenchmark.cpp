@@ -4,8 +4,8 @@
 // process of this program, so that the OpenMP runtime there starts with the
 // waiting policy under test:
 // - former: the runtime's default waits (spinning up to GOMP_SPINCOUNT
-//   300000, what it does when nothing is set) and the former thread count,
-//   the available cores but one;
+//   300000, what it does when nothing is set) with the available cores but
+//   one;
 // - program: what the program itself sets up before its first decode (the
 //   policy chosen as it loads, by the library linked for that) and its
 //   thread count rule;

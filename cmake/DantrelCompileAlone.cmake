@@ -89,6 +89,7 @@ set(dantrel_compile_alone_VelmoraCore
     Sources/VelmoraCore/System/Diagnostics/AnalyticsManager.cpp
     Sources/VelmoraCore/Engines/Whisper/WhisperLocalEngine.cpp
     Sources/VelmoraCore/Engines/Whisper/WhisperModelManager.cpp
+    Sources/VelmoraCore/Engines/Whisper/WhisperTakeLevel.cpp
 )
 
 set(dantrel_compile_alone_VelmoraCoreTests

@@ -35,4 +35,21 @@ bool DictationTake::generated(const QStringList& effects, const QString& wavPath
                   QStringList{wavPath} + effects);
 }
 
+bool DictationTake::processed(const QString& source, const QStringList& effects,
+                              const QString& wavPath) {
+    return runSox(QStringList{QStringLiteral("-R"), source} + takeFormat + QStringList{wavPath} +
+                  effects);
+}
+
+bool DictationTake::mixed(const QStringList& sources, const QString& wavPath) {
+    QProcess soxi;
+    soxi.start(QStringLiteral("soxi"), {QStringLiteral("-D"), sources.value(0)});
+    if (!soxi.waitForFinished(60'000) || soxi.exitCode() != 0) {
+        return false;
+    }
+    const QString seconds = QString::fromUtf8(soxi.readAllStandardOutput()).trimmed();
+    return runSox(QStringList{QStringLiteral("-R"), QStringLiteral("-m")} + sources + takeFormat +
+                  QStringList{wavPath, QStringLiteral("trim"), QStringLiteral("0"), seconds});
+}
+
 } // namespace dantrel::test

@@ -18,6 +18,11 @@ public:
     // sox's generator effects ("synth 3 pinknoise vol 0.1", "trim 0 3" for
     // digital silence) applied to a null input at the take's format.
     static bool generated(const QStringList& effects, const QString& wavPath);
+    // The take at source with sox's effects applied ("gain -n -40").
+    static bool processed(const QString& source, const QStringList& effects,
+                          const QString& wavPath);
+    // The takes at sources played together, cut to the first one's length.
+    static bool mixed(const QStringList& sources, const QString& wavPath);
 };
 
 } // namespace dantrel::test

@@ -47,6 +47,10 @@ std::optional<RecognizedSpeech> ReferenceRecognizers::whisperCli(const QString& 
                                                                  const QString& audio,
                                                                  const WhisperCliOptions& options,
                                                                  QString& error) {
+    if (options.threads < 1) {
+        error = QStringLiteral("whisper-cli was given no decoding threads");
+        return std::nullopt;
+    }
     const QTemporaryDir output;
     const QString base = output.path() + QStringLiteral("/transcript");
     QStringList arguments = {QStringLiteral("-m"),  model,

@@ -16,9 +16,11 @@ public:
     // whisper.cpp's whisper-cli with the parameters Dantrel's decode uses:
     // greedy unless beamSize > 1, non-speech tokens suppressed (unless
     // asked not to), the given threads, language ("auto": detected) and
-    // initial prompt.
+    // initial prompt. whisper.cpp's greedy output changes with the number of
+    // threads, so a comparison gives the threads the program decodes on;
+    // without them whisper-cli is not run.
     struct WhisperCliOptions {
-        int threads = 1;
+        int threads = 0;
         QString language = QStringLiteral("auto");
         QString initialPrompt;
         int beamSize = 1;

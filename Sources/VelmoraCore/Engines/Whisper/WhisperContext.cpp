@@ -24,15 +24,37 @@ namespace {
 // whisper.cpp counts segment times in units of 10 ms.
 constexpr double whisperTimeUnitsPerSecond = 100.0;
 
-QByteArray segmentText(whisper_context* context, int index) {
-    const char* text = whisper_full_get_segment_text(context, index);
+QByteArray segmentText(whisper_state* state, int index) {
+    const char* text = whisper_full_get_segment_text_from_state(state, index);
     return text == nullptr ? QByteArray() : QByteArray(text);
 }
 
-std::optional<QString> decodedLanguage(whisper_context* context) {
-    const int id = whisper_full_lang_id(context);
+float averageLogProbability(whisper_state* state, int index) {
+    const int tokenCount = whisper_full_n_tokens_from_state(state, index);
+    if (tokenCount <= 0) {
+        return 0.0F;
+    }
+    float sum = 0.0F;
+    for (int token = 0; token < tokenCount; ++token) {
+        sum += whisper_full_get_token_data_from_state(state, index, token).plog;
+    }
+    return sum / static_cast<float>(tokenCount);
+}
+
+std::optional<QString> decodedLanguage(whisper_state* state) {
+    const int id = whisper_full_lang_id_from_state(state);
     const char* code = id < 0 ? nullptr : whisper_lang_str(id);
     return code == nullptr ? std::nullopt : std::optional<QString>(QString::fromUtf8(code));
+}
+
+struct StateDeleter {
+    void operator()(whisper_state* state) const { whisper_free_state(state); }
+};
+
+void freeState(whisper_state*& state) {
+    if (state != nullptr) {
+        whisper_free_state(std::exchange(state, nullptr));
+    }
 }
 
 // What a decode on a worker thread hands back to the awaiting thread: the
@@ -47,6 +69,7 @@ struct DecodeAttempt {
 WhisperContext::WhisperContext(whisper_context* context) : context_(context) {}
 
 WhisperContext::~WhisperContext() {
+    freeState(carriedState_);
     if (context_ != nullptr) {
         whisper_free(context_);
     }
@@ -77,8 +100,11 @@ std::shared_ptr<WhisperContext> WhisperContext::createContextSynchronously(const
     params.use_gpu = true;
     params.flash_attn = true;
 
+    // Without whisper.cpp's own decoder state: each decode makes the state
+    // it needs (see fullTranscribeDetailed), so a loaded model does not hold
+    // a state's buffers (some 170 MB for base.en) between decodes.
     whisper_context* context =
-        whisper_init_from_file_with_params(path.toUtf8().constData(), params);
+        whisper_init_from_file_with_params_no_state(path.toUtf8().constData(), params);
     if (context == nullptr) {
         throw WhisperError::modelLoadFailed(path);
     }
@@ -132,8 +158,23 @@ WhisperContext::TranscriptionOutput WhisperContext::fullTranscribeDetailed(
     const WhisperDecodingParameters parameters(decodedAs, includeTimestamps, advanced,
                                                abortToken.get(),
                                                WhisperDecodingParameters::decodingThreadCount());
-    const int result = whisper_full(context_, parameters.params(), samples.data(),
-                                    static_cast<int>(samples.size()));
+    // whisper.cpp seeds the random draws of its temperature fallback when a
+    // decoder state is made; a state of its own for each decode without the
+    // previous text draws the same every time. (Making one costs a few
+    // milliseconds; the decode's own buffers are the same either way.)
+    std::unique_ptr<whisper_state, StateDeleter> ownState;
+    if (advanced.noContext || carriedState_ == nullptr) {
+        ownState.reset(whisper_init_state(context_));
+        if (!ownState) {
+            throw WhisperError(WhisperError::Case::transcriptionFailed);
+        }
+    }
+    if (!advanced.noContext && ownState) {
+        carriedState_ = ownState.release();
+    }
+    whisper_state* const state = ownState ? ownState.get() : carriedState_;
+    const int result = whisper_full_with_state(context_, state, parameters.params(), samples.data(),
+                                               static_cast<int>(samples.size()));
 
     // A decode that finished while the token was being set still counts as
     // aborted.
@@ -143,32 +184,35 @@ WhisperContext::TranscriptionOutput WhisperContext::fullTranscribeDetailed(
     if (result != 0) {
         throw WhisperError(WhisperError::Case::transcriptionFailed);
     }
-    return collectOutput(includeTimestamps);
+    return collectOutput(state, includeTimestamps);
 }
 
-WhisperContext::TranscriptionOutput WhisperContext::collectOutput(bool includeTimestamps) const {
+WhisperContext::TranscriptionOutput WhisperContext::collectOutput(whisper_state* state,
+                                                                  bool includeTimestamps) {
     TranscriptionOutput output;
     // Joined as bytes, since a character may be split across two segments.
     QByteArray joined;
-    const int segmentCount = whisper_full_n_segments(context_);
+    const int segmentCount = whisper_full_n_segments_from_state(state);
     if (includeTimestamps) {
         output.segments.reserve(static_cast<std::size_t>(std::max(0, segmentCount)));
     }
     for (int i = 0; i < segmentCount; ++i) {
-        const QByteArray text = segmentText(context_, i);
+        const QByteArray text = segmentText(state, i);
         joined += text;
         if (includeTimestamps) {
             output.segments.push_back(TimestampedSegment{
-                .start = static_cast<double>(whisper_full_get_segment_t0(context_, i)) /
+                .start = static_cast<double>(whisper_full_get_segment_t0_from_state(state, i)) /
                          whisperTimeUnitsPerSecond,
-                .end = static_cast<double>(whisper_full_get_segment_t1(context_, i)) /
+                .end = static_cast<double>(whisper_full_get_segment_t1_from_state(state, i)) /
                        whisperTimeUnitsPerSecond,
                 .text = QString::fromUtf8(text),
+                .noSpeechProbability = whisper_full_get_segment_no_speech_prob_from_state(state, i),
+                .averageLogProbability = averageLogProbability(state, i),
             });
         }
     }
     output.text = QString::fromUtf8(joined).trimmed();
-    output.detectedLanguage = decodedLanguage(context_);
+    output.detectedLanguage = decodedLanguage(state);
     return output;
 }
 
@@ -224,6 +268,7 @@ QCoro::Task<WhisperContext::TranscriptionOutput> WhisperContext::fullTranscribeC
 
 void WhisperContext::releaseResources() {
     const std::lock_guard lock(mutex_);
+    freeState(carriedState_);
     if (context_ != nullptr) {
         whisper_free(std::exchange(context_, nullptr));
     }

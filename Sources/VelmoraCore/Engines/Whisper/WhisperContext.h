@@ -14,6 +14,7 @@
 #include <vector>
 
 struct whisper_context;
+struct whisper_state;
 
 namespace velmora {
 
@@ -34,6 +35,12 @@ public:
         double start = 0.0; // seconds
         double end = 0.0;   // seconds
         QString text;       // as whisper.cpp gives it, usually with a leading space
+        // The decoder's own verdict on the 30 s window the segment came from:
+        // how likely it held no speech at all, 0 to 1.
+        float noSpeechProbability = 0.0F;
+        // The mean log-probability of the segment's tokens: near 0 for a
+        // confident decode, below -1 for a guess.
+        float averageLogProbability = 0.0F;
 
         bool operator==(const TimestampedSegment&) const = default;
     };
@@ -58,7 +65,8 @@ public:
     };
 
     // Loads the ggml model file at path on a worker thread, with GPU use and
-    // flash attention on. Throws WhisperError (modelLoadFailed) when
+    // flash attention on, without a decoder state (each decode makes its
+    // own). Throws WhisperError (modelLoadFailed) when
     // whisper.cpp cannot load it. Await it on a thread with an event loop.
     static QCoro::Task<std::shared_ptr<WhisperContext>> createContext(QString path);
     // The same on the calling thread.
@@ -71,7 +79,13 @@ public:
     // Decoding. samples are mono 32-bit floats at 16 kHz, at most one decoding
     // window (the count must fit an int); whisper.cpp reads them in place.
     // language is a code such as "en"; absent or exactly "auto" lets
-    // whisper.cpp detect it. Every decode throws WhisperError: contextReleased
+    // whisper.cpp detect it. A decode without the previous text (noContext)
+    // starts from a decoder state of its own, so the same samples and
+    // settings give the same words every time, as in a fresh whisper.cpp
+    // process: a state kept from one decode to the next would carry on the
+    // random draws of whisper.cpp's temperature fallback. A decode with the
+    // previous text decodes on a state kept for those, which holds that
+    // text. Every decode throws WhisperError: contextReleased
     // after releaseResources(), aborted when the token was set (checked
     // first), transcriptionFailed when whisper.cpp reports a failure. A
     // decode that hears nothing returns an empty text.
@@ -119,10 +133,13 @@ public:
 private:
     explicit WhisperContext(whisper_context* context);
 
-    TranscriptionOutput collectOutput(bool includeTimestamps) const;
+    static TranscriptionOutput collectOutput(whisper_state* state, bool includeTimestamps);
 
     std::mutex mutex_;
     whisper_context* context_; // owned; null once released
+    // The decoder state that carries the previous text from one decode with
+    // context to the next; owned, made by the first such decode.
+    whisper_state* carriedState_ = nullptr;
 };
 
 } // namespace velmora

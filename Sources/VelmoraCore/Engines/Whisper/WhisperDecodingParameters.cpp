@@ -62,8 +62,7 @@ int WhisperDecodingParameters::decodingThreadCount() {
 }
 
 int WhisperDecodingParameters::decodingThreadCount(int processorCount) {
-    constexpr int mostThreads = 4;
-    return std::clamp(processorCount / 2, 1, mostThreads);
+    return std::max(processorCount - 1, 1);
 }
 
 } // namespace velmora

@@ -32,12 +32,12 @@ public:
 
     const whisper_full_params& params() const noexcept { return params_; }
 
-    // Half the processors the program may run on, at least one and at most
-    // four: a decode's threads wait for each other at every step, so one
-    // thread that has to share its core with another program holds all of
-    // them up. With half the cores left to the rest of the machine a decode
-    // stays near its idle time while other programs keep the other half
-    // busy, and more than four threads gain a dictation little.
+    // The processors the program may run on but one, at least one: the one
+    // left keeps the desktop, the capture and the program's own threads
+    // answering while a decode runs. The decode's threads wait passively at
+    // their barriers (the OpenMP waiting policy the program chooses as it
+    // loads), so on a busy machine they give their cores up instead of
+    // spinning against the other programs.
     static int decodingThreadCount();
 
     // The rule above for a given number of processors.

@@ -208,11 +208,14 @@ WhisperLocalEngine::decodeFile(std::shared_ptr<WhisperContext> context,
 
     const std::shared_ptr<WhisperSampleDecoder> decoder = makeDecoder_(std::move(context));
     WhisperLocalSampleTranscriber transcriber(*decoder, std::move(stopToken));
-    const ContinuousClock::Instant started = clock_->now();
+    // Timed by the machine's steady clock, not by the clock of the watchdogs,
+    // which a caller may hold still.
+    const auto started = std::chrono::steady_clock::now();
     WhisperLocalTranscriptionPayload payload = co_await transcriber.transcribeSamples(
         audio.samples, audio.sampleRate, std::move(language), std::move(advanced),
         std::move(reprocessProfile), std::move(modelID));
-    const double elapsedSeconds = std::chrono::duration<double>(clock_->now() - started).count();
+    const double elapsedSeconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
 
     if (logsProgress) {
         qCCritical(lcWhisperLocal,

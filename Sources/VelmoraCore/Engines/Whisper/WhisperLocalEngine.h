@@ -35,7 +35,7 @@ struct WhisperLocalEngineEnvironment {
     WhisperModelManager* modelManager = nullptr;
     // Where the decoding settings are read; required.
     std::shared_ptr<UserDefaultsStore> defaults{};
-    // Times each decode's watchdog and the decoding time.
+    // Times each decode's watchdog (the decoding time is the machine's).
     ContinuousClock* clock = nullptr;
     // Decodes with whisper.cpp through the context when empty.
     DecoderFactory makeDecoder{};

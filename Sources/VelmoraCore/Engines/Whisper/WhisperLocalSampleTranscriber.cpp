@@ -7,6 +7,7 @@
 #include "VelmoraCore/Engines/Whisper/WhisperError.h"
 #include "VelmoraCore/Engines/Whisper/WhisperLocalEngine.h"
 #include "VelmoraCore/Engines/Whisper/WhisperLocalLog.h"
+#include "VelmoraCore/Engines/Whisper/WhisperTakeLevel.h"
 #include "VelmoraCore/Support/CancellationError.h"
 #include "VelmoraCore/Support/WorkerThreadTask.h"
 
@@ -88,7 +89,59 @@ QCoro::Task<Payload> finishOffMainThread(QString text, std::optional<QString> de
     co_return co_await runOnWorkerThread(finish);
 }
 
+QCoro::Task<WhisperTakeLevel> measureOffMainThread(std::span<const float> samples,
+                                                   double sampleRate) {
+    const auto measuring = [samples, sampleRate] {
+        return WhisperTakeLevel::measure(samples, sampleRate);
+    };
+    co_return co_await runOnWorkerThread(measuring);
+}
+
 } // namespace
+
+bool WhisperLocalSampleTranscriber::heardNoSpeech(const WhisperContext::TimestampedSegment& segment,
+                                                  const WhisperContext::TimestampedSegment& first,
+                                                  const WhisperTakeLevel& level,
+                                                  const WhisperAdvancedParams& settings) {
+    const bool doubted = segment.noSpeechProbability > settings.noSpeechThreshold;
+    if (doubted && segment.averageLogProbability < settings.logprobThreshold) {
+        return true;
+    }
+    // whisper.cpp carries the text of one 30 s window into the next, where
+    // a word it invented for a steady noise then sounds certain: the first
+    // window's doubt speaks for the whole steady take.
+    return level.isSteady() && first.noSpeechProbability > settings.noSpeechThreshold;
+}
+
+WhisperContext::TranscriptionOutput
+WhisperLocalSampleTranscriber::withoutNoSpeech(WhisperContext::TranscriptionOutput output,
+                                               const WhisperTakeLevel& level,
+                                               const WhisperAdvancedParams& settings) {
+    if (output.segments.empty()) {
+        return output;
+    }
+    const WhisperContext::TimestampedSegment first = output.segments.front();
+    const auto removed = std::erase_if(output.segments, [&](const auto& segment) {
+        if (!heardNoSpeech(segment, first, level, settings)) {
+            return false;
+        }
+        qCCritical(lcWhisperLocal,
+                   "WhisperLocalEngine: left out a segment heard as no speech (no-speech "
+                   "probability %.2f, mean log-probability %.2f, %.1f dB over the floor)",
+                   static_cast<double>(segment.noSpeechProbability),
+                   static_cast<double>(segment.averageLogProbability),
+                   level.loudestDecibels - level.floorDecibels);
+        return true;
+    });
+    if (removed > 0) {
+        QString text;
+        for (const auto& segment : output.segments) {
+            text += segment.text;
+        }
+        output.text = text.trimmed();
+    }
+    return output;
+}
 
 WhisperLocalSampleTranscriber::WhisperLocalSampleTranscriber(WhisperSampleDecoder& decoder,
                                                              std::stop_token stopToken)
@@ -173,8 +226,31 @@ WhisperLocalSampleTranscriber::transcribeWithLoopGuard(std::span<const float> sa
         return decoded.detectedLanguage ? decoded.detectedLanguage : language;
     };
 
-    WhisperContext::TranscriptionOutput output =
+    // Silence is not decoded: whisper.cpp would invent words for it.
+    const WhisperTakeLevel level = co_await measureOffMainThread(samples, sampleRate);
+    if (level.isSilent()) {
+        qCCritical(lcWhisperLocal,
+                   "WhisperLocalEngine: silence (loudest %.1f dBFS), nothing to decode",
+                   level.loudestDecibels);
+        co_return Payload{.text = {},
+                          .detectedLanguage = std::nullopt,
+                          .qualityReport = TranscriptionQualityReport::good(),
+                          .segments = {}};
+    }
+
+    // A prompt makes whisper.cpp sure of speech it hears nowhere, and in a
+    // take of one steady sound there is no word for a prompt to spell.
+    if (level.isSteady() && advanced.initialPrompt) {
+        qCCritical(lcWhisperLocal,
+                   "WhisperLocalEngine: steady sound (%.1f dB over its floor), decoding without "
+                   "the prompt",
+                   level.loudestDecibels - level.floorDecibels);
+        advanced.initialPrompt = std::nullopt;
+    }
+    WhisperContext::TranscriptionOutput decoded =
         co_await decoder_.decode(samples, language, advanced, timeout, stopToken_);
+    WhisperContext::TranscriptionOutput output =
+        withoutNoSpeech(std::move(decoded), level, advanced);
     TranscriptionQualityReport analysis =
         co_await analyzeOffMainThread(output.text, languageOf(output), duration);
 
@@ -186,8 +262,10 @@ WhisperLocalSampleTranscriber::transcribeWithLoopGuard(std::span<const float> sa
             retry.temperature = loopRetryMinimumTemperature;
         }
         retry.noContext = true;
-        WhisperContext::TranscriptionOutput retried =
+        WhisperContext::TranscriptionOutput redecoded =
             co_await decoder_.decode(samples, language, retry, timeout, stopToken_);
+        WhisperContext::TranscriptionOutput retried =
+            withoutNoSpeech(std::move(redecoded), level, retry);
         if (!retried.detectedLanguage) {
             retried.detectedLanguage = output.detectedLanguage;
         }

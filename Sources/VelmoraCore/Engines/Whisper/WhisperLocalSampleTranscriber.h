@@ -6,6 +6,7 @@
 #include "VelmoraCore/Engines/Whisper/WhisperLocalTranscriptionPayload.h"
 #include "VelmoraCore/Engines/Whisper/WhisperSampleDecoder.h"
 #include "VelmoraCore/Engines/Whisper/WhisperSpeechChunkingConfiguration.h"
+#include "VelmoraCore/Engines/Whisper/WhisperTakeLevel.h"
 #include "VelmoraCore/Support/Time/ContinuousClock.h"
 
 #include <QString>
@@ -61,6 +62,20 @@ public:
     // else five beams with that multiplier for a model of the accurate or max
     // profile; else the settings' beam size (greedy) with the greedy one.
     static Effort effort(const WhisperAdvancedParams& settings, const QString& modelID);
+    // Whether a decoded segment holds no speech: the decoder doubts its
+    // window held speech (no-speech probability above the settings'
+    // threshold) and its tokens are a guess (mean log-probability below the
+    // settings' threshold), as whisper.cpp itself judges a window; or the
+    // take's level is steady and the decoder doubted its first window.
+    static bool heardNoSpeech(const WhisperContext::TimestampedSegment& segment,
+                              const WhisperContext::TimestampedSegment& first,
+                              const WhisperTakeLevel& level, const WhisperAdvancedParams& settings);
+    // The output without the segments that hold no speech, its text joined
+    // anew from the others when any went.
+    static WhisperContext::TranscriptionOutput
+    withoutNoSpeech(WhisperContext::TranscriptionOutput output, const WhisperTakeLevel& level,
+                    const WhisperAdvancedParams& settings);
+
     // multiplier × the audio's seconds, at least 30 s.
     static ContinuousClock::Duration watchdogTimeout(qint64 sampleCount, double sampleRate,
                                                      double multiplier);
@@ -76,8 +91,10 @@ public:
 
     // One decode of samples (with timestamps), decoded once more without
     // decoder context and at a temperature of at least 0.4 when the first
-    // output is judged a decoder loop; the text trimmed and pruned of loops.
-    // Passes on the decoder's errors.
+    // output is judged a decoder loop; the segments that hold no speech
+    // left out, the text trimmed and pruned of loops. Silent samples are not
+    // decoded and give an empty text; samples of one steady sound are
+    // decoded without the initial prompt. Passes on the decoder's errors.
     QCoro::Task<WhisperLocalTranscriptionPayload>
     transcribeWithLoopGuard(std::span<const float> samples, double sampleRate,
                             std::optional<QString> language, WhisperAdvancedParams advanced,

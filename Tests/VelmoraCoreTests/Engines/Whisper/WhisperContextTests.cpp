@@ -77,6 +77,17 @@ using Output = WhisperContext::TranscriptionOutput;
 using Segment = WhisperContext::TimestampedSegment;
 
 // The generated model hears " hello" in every window, from 0.5 s to its end.
+// The words and times of a decode, without the decoder's no-speech signals,
+// which the generated model gives values of its own to.
+template <typename Decoded>
+Decoded words(Decoded decoded) {
+    for (WhisperContext::TimestampedSegment& segment : decoded.segments) {
+        segment.noSpeechProbability = 0.0F;
+        segment.averageLogProbability = 0.0F;
+    }
+    return decoded;
+}
+
 Output helloIn(const QString& language) {
     return Output{QStringLiteral("hello"),
                   {Segment{GgmlWhisperModelWriter::fixedTranscriptStart, windowSeconds,
@@ -124,9 +135,25 @@ protected:
 };
 
 TEST_F(WhisperContextTest, DecodesARecordingIntoTimedSegmentsAndTheirTrimmedText) {
-    EXPECT_EQ(detailed(QStringLiteral("en")), helloIn("en"));
+    const Output first = detailed(QStringLiteral("en"));
+    EXPECT_EQ(words(first), helloIn("en"));
     // Nothing of the first decode is left over in the second.
-    EXPECT_EQ(detailed(QStringLiteral("en")), helloIn("en"));
+    EXPECT_EQ(words(detailed(QStringLiteral("en"))), helloIn("en"));
+    // Without the previous text, and warm enough to draw at random, a decode
+    // comes out the same to the last signal every time.
+    const WhisperAdvancedParams afresh{.temperature = 0.6F, .noContext = true};
+    const Output again =
+        context_->fullTranscribeDetailed(samples_, QStringLiteral("en"), true, afresh, nullptr);
+    EXPECT_EQ(
+        context_->fullTranscribeDetailed(samples_, QStringLiteral("en"), true, afresh, nullptr),
+        again);
+    // The decoder's own signals: a probability, and a mean of logarithms of
+    // probabilities.
+    ASSERT_EQ(first.segments.size(), 1U);
+    EXPECT_GE(first.segments[0].noSpeechProbability, 0.0F);
+    EXPECT_LE(first.segments[0].noSpeechProbability, 1.0F);
+    EXPECT_LE(first.segments[0].averageLogProbability, 0.0F);
+    EXPECT_TRUE(std::isfinite(first.segments[0].averageLogProbability));
 }
 
 TEST_F(WhisperContextTest, ReportsTheGivenLanguageOrTheOneItDetected) {
@@ -145,7 +172,7 @@ TEST_F(WhisperContextTest, ReportsTheGivenLanguageOrTheOneItDetected) {
         SCOPED_TRACE(c.name);
         const Output output = detailed(c.language);
         ASSERT_TRUE(output.detectedLanguage.has_value());
-        EXPECT_EQ(output, helloIn(*output.detectedLanguage));
+        EXPECT_EQ(words(output), helloIn(*output.detectedLanguage));
         if (c.expected) {
             EXPECT_EQ(output.detectedLanguage, c.expected);
         } else {
@@ -207,7 +234,7 @@ TEST_F(WhisperContextTest, DecodesCalledFromSeveralThreadsRunOneAtATime) {
     }
 
     for (const Output& output : outputs) {
-        EXPECT_EQ(output, helloIn("en"));
+        EXPECT_EQ(words(output), helloIn("en"));
     }
 }
 
@@ -316,9 +343,9 @@ TEST_F(WhisperContextTest, EveryDecodingFormGivesTheSameTextAndSegmentsOnlyWhenA
 
     EXPECT_EQ(context_->fullTranscribe(samples_, en), expected.text);
     EXPECT_EQ(context_->fullTranscribe(samples_, en, defaults), expected.text);
-    EXPECT_EQ(context_->fullTranscribeWithSegments(samples_, en, defaults, nullptr),
+    EXPECT_EQ(words(context_->fullTranscribeWithSegments(samples_, en, defaults, nullptr)),
               (WhisperContext::SegmentedTranscript{expected.text, expected.segments}));
-    EXPECT_EQ(context_->fullTranscribeWithTimestamps(samples_, en, true, defaults, nullptr),
+    EXPECT_EQ(words(context_->fullTranscribeWithTimestamps(samples_, en, true, defaults, nullptr)),
               (WhisperContext::SegmentedTranscript{expected.text, expected.segments}));
     // Without timestamps whisper.cpp still makes a segment; only the text is kept.
     EXPECT_EQ(context_->fullTranscribeWithTimestamps(samples_, en, false, defaults, nullptr),
@@ -340,8 +367,8 @@ TEST_F(WhisperContextTest, DecodesWithBeamSearchAPromptAndTranslation) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(context_->fullTranscribeDetailed(samples_, QStringLiteral("de"), true, c.advanced,
-                                                   nullptr),
+        EXPECT_EQ(words(context_->fullTranscribeDetailed(samples_, QStringLiteral("de"), true,
+                                                         c.advanced, nullptr)),
                   helloIn("de"));
     }
 }
@@ -370,7 +397,7 @@ TEST_F(WhisperContextTest, ATokenSetBeforeTheDecodeAbortsItAndTheContextStaysUsa
                                                        WhisperAdvancedParams{}, token);
               }),
               WhisperError::Case::aborted);
-    EXPECT_EQ(detailed(QStringLiteral("en")), helloIn("en"));
+    EXPECT_EQ(words(detailed(QStringLiteral("en"))), helloIn("en"));
 }
 
 TEST_F(WhisperContextTest, AReleasedContextRefusesEveryDecode) {
@@ -449,7 +476,7 @@ TEST_F(WhisperContextTest, CancellableDecodeReturnsTheOutputAndDisarmsItsWatchdo
         samples_, QStringLiteral("en"), true, WhisperAdvancedParams{}, std::chrono::seconds(5), {},
         clock));
 
-    EXPECT_EQ(output, helloIn("en"));
+    EXPECT_EQ(words(output), helloIn("en"));
     EXPECT_EQ(clock.pendingAlarmCount(), 0U);
 }
 
@@ -466,7 +493,7 @@ TEST_F(WhisperContextTest, CancellableDecodePastItsTimeoutIsAborted) {
 
     EXPECT_EQ(caseOf([&] { dantrel::test::runTask(std::move(decode)); }),
               WhisperError::Case::aborted);
-    EXPECT_EQ(detailed(QStringLiteral("en")), helloIn("en"));
+    EXPECT_EQ(words(detailed(QStringLiteral("en"))), helloIn("en"));
 }
 
 TEST_F(WhisperContextTest, CancellableDecodeWhoseCallerStopsThrowsCancellation) {

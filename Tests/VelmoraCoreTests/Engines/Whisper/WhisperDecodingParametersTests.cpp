@@ -126,12 +126,12 @@ TEST(WhisperDecodingParametersTest, CarriesTheAdvancedSettingsAndSilencesWhisper
     EXPECT_FALSE(defaults.params().no_context);
 }
 
-TEST(WhisperDecodingParametersTest, DecodesOnHalfTheProcessorsAndNoMoreThanFour) {
+TEST(WhisperDecodingParametersTest, DecodesOnAllProcessorsButOneAndAtLeastOne) {
     struct Case {
         int processors;
         int threads;
     };
-    const Case cases[] = {{0, 1}, {1, 1}, {2, 1}, {3, 1}, {4, 2}, {6, 3}, {8, 4}, {15, 4}, {64, 4}};
+    const Case cases[] = {{0, 1}, {1, 1}, {2, 1}, {3, 2}, {4, 3}, {15, 14}, {64, 63}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.processors);
         EXPECT_EQ(WhisperDecodingParameters::decodingThreadCount(c.processors), c.threads);

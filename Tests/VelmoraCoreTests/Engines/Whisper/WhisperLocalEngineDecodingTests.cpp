@@ -3,11 +3,13 @@
 #include "VelmoraCore/Engines/Whisper/WhisperLocalEngine.h"
 #include "VelmoraCore/Engines/Whisper/WhisperLocalSampleTranscriber.h"
 #include "VelmoraCore/Support/CancellationError.h"
+#include "VelmoraCoreTests/Engines/Whisper/GeneratedSpeechAudio.h"
 #include "VelmoraCoreTests/Engines/Whisper/ScriptedWhisperSampleDecoder.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cmath>
 #include <optional>
 #include <stop_token>
 #include <vector>
@@ -75,7 +77,9 @@ protected:
         return decode.samples.data() - samples_.data();
     }
 
-    std::vector<float> samples_ = std::vector<float>(48000, 0.1F);
+    // Three seconds of half-second sounds and pauses, as syllables come.
+    std::vector<float> samples_ =
+        test::toneBursts(48000, {{0, 8000}, {16000, 24000}, {32000, 40000}}, sampleRate, 0.1F);
     test::ScriptedWhisperSampleDecoder decoder_;
     std::stop_source stop_;
     WhisperLocalSampleTranscriber transcriber_{decoder_, stop_.get_token()};
@@ -342,6 +346,115 @@ TEST_F(WhisperLocalEngineDecodingTest, ASpeechAwareProfileOverSilenceDecodesNoth
 
     EXPECT_TRUE(decoder_.decodes().empty());
     EXPECT_EQ(payload.text, QString());
+}
+
+// What the decoder heard in one segment, with its own no-speech signals.
+WhisperContext::TimestampedSegment segment(double start, const char* text, float noSpeech,
+                                           float logProbability) {
+    return {start, start + 1.0, QString::fromUtf8(text), noSpeech, logProbability};
+}
+
+TEST_F(WhisperLocalEngineDecodingTest, SegmentsTheDecoderDoubtsAreLeftOutAndSilenceIsNotDecoded) {
+    // Three seconds of one sound, and the same sound switched on and off
+    // like syllables.
+    const std::vector<float> steady(48000, 0.1F);
+    const std::vector<float> syllables =
+        test::toneBursts(48000, {{0, 4800}, {9600, 14400}, {24000, 28800}, {40000, 44800}});
+    struct Case {
+        const char* name;
+        std::vector<float> samples;
+        std::vector<WhisperContext::TimestampedSegment> segments;
+        QString text; // what is left; the decode is skipped when the list is empty
+    };
+    const Case cases[] = {
+        {"a confident decode stays",
+         syllables,
+         {segment(0, " Send it.", 0.02F, -0.2F)},
+         QStringLiteral("Send it.")},
+        {"doubted window, confident words: kept, as whisper.cpp keeps them",
+         syllables,
+         {segment(0, " Send that water.", 0.65F, -0.83F)},
+         QStringLiteral("Send that water.")},
+        {"doubted window and guessed words: left out",
+         syllables,
+         {segment(0, " Thank you.", 0.9F, -1.4F), segment(1, " Send it.", 0.9F, -0.1F)},
+         QStringLiteral("Send it.")},
+        {"at both thresholds: kept",
+         syllables,
+         {segment(0, " Send it.", 0.6F, -1.0F)},
+         QStringLiteral("Send it.")},
+        {"steady sound, doubted first window: nothing, even words carried on with certainty",
+         steady,
+         {segment(0, " The next one.", 0.92F, -0.8F), segment(30, " The next one.", 0.0F, -0.01F)},
+         QString()},
+        {"steady sound the decoder is sure of: kept",
+         steady,
+         {segment(0, " Send it.", 0.1F, -0.3F)},
+         QStringLiteral("Send it.")},
+        {"silence: not decoded", std::vector<float>(48000, 0.0002F), {}, QString()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::ScriptedWhisperSampleDecoder decoder;
+        QString joined;
+        for (const auto& heardSegment : c.segments) {
+            joined += heardSegment.text;
+        }
+        decoder.thenReturn({joined.trimmed(), c.segments, QStringLiteral("en")});
+        WhisperLocalSampleTranscriber transcriber(decoder, stop_.get_token());
+
+        const Payload payload = runTask(transcriber.transcribeWithLoopGuard(
+            c.samples, sampleRate, QStringLiteral("en"), {}, 4.0));
+
+        EXPECT_EQ(payload.text, c.text);
+        EXPECT_EQ(decoder.decodes().size(), c.segments.empty() ? 0U : 1U);
+        for (const TranscriptionSegment& kept : payload.segments) {
+            EXPECT_TRUE(c.text.contains(kept.text.trimmed())) << kept.text.toStdString();
+        }
+    }
+
+    // A prompt is left out of a steady sound's decode, kept for syllables.
+    WhisperAdvancedParams prompted;
+    prompted.initialPrompt = QStringLiteral("Kubernetes, Dantrel");
+    for (const auto& [samples, prompt] : {std::pair{steady, std::optional<QString>()},
+                                          std::pair{syllables, prompted.initialPrompt}}) {
+        test::ScriptedWhisperSampleDecoder decoder;
+        decoder.thenReturn(heard(QStringLiteral(" Send it.")));
+        WhisperLocalSampleTranscriber transcriber(decoder, stop_.get_token());
+        runTask(transcriber.transcribeWithLoopGuard(samples, sampleRate, QStringLiteral("en"),
+                                                    prompted, 4.0));
+        ASSERT_EQ(decoder.decodes().size(), 1U);
+        EXPECT_EQ(decoder.decodes()[0].advanced.initialPrompt, prompt);
+    }
+}
+
+TEST(WhisperTakeLevelTest, SpeechRisesAboveItsFloorSilenceAndSteadySoundsDoNot) {
+    const std::vector<float> syllables =
+        test::toneBursts(48000, {{0, 4800}, {9600, 14400}, {24000, 28800}}, sampleRate, 0.01F);
+    struct Case {
+        const char* name;
+        std::vector<float> samples;
+        bool silent;
+        bool steady;
+    };
+    const Case cases[] = {
+        {"digital silence", std::vector<float>(48000, 0.0F), true, true},
+        {"a microphone's floor at -74 dBFS", test::squareWave(48000, 0.0002F), true, true},
+        {"a loud hum", test::toneBursts(48000, {{0, 48000}}, sampleRate, 0.3F), false, true},
+        {"quiet syllables at -43 dBFS", syllables, false, false},
+        {"shorter than one frame", std::vector<float>(100, 0.5F), true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const WhisperTakeLevel level = WhisperTakeLevel::measure(c.samples, sampleRate);
+        EXPECT_EQ(level.isSilent(), c.silent);
+        EXPECT_EQ(level.isSteady(), c.steady);
+    }
+    // A tone of amplitude 0.3 holds a power of 0.045: -13.5 dBFS.
+    const WhisperTakeLevel hum = WhisperTakeLevel::measure(
+        test::toneBursts(48000, {{0, 48000}}, sampleRate, 0.3F), sampleRate);
+    EXPECT_NEAR(hum.loudestDecibels, 10 * std::log10(0.045), 0.1);
+    EXPECT_NEAR(hum.floorDecibels, hum.loudestDecibels, 0.1);
 }
 
 } // namespace whisperLocalEngineDecodingTests

@@ -18,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <memory>
@@ -135,6 +136,15 @@ protected:
     fs::path writeSilence(const char* name, qint64 sampleCount) {
         return writeWav(name, std::vector<float>(static_cast<std::size_t>(sampleCount), 0.0F));
     }
+    // A take the engine decodes: a tone that sounds and pauses by turns,
+    // a quarter of a second each, as syllables do.
+    fs::path writeTake(const char* name, qint64 sampleCount) {
+        std::vector<test::SoundSpan> syllables;
+        for (qint64 start = 0; start < sampleCount; start += sampleRate / 2) {
+            syllables.push_back({start, std::min(start + sampleRate / 4, sampleCount)});
+        }
+        return writeWav(name, test::toneBursts(sampleCount, syllables));
+    }
 
     TranscriptionResult transcribe(WhisperLocalEngine engine, const fs::path& file,
                                    std::optional<QString> language = std::nullopt,
@@ -217,7 +227,7 @@ TEST_F(WhisperLocalEngineTest, AudioLengthAndSettingsChooseThePathBeamsAndTimeou
         decoder_->otherwise([](const RecordedDecode&) {
             return heard(QStringLiteral(" Hello."), std::nullopt, 0.5, 30.0);
         });
-        const fs::path file = writeSilence("length.wav", c.sampleCount);
+        const fs::path file = writeTake("length.wav", c.sampleCount);
         const dantrel::test::LogCapture log(QStringLiteral("com.dantrel.WhisperLocal"));
 
         const TranscriptionResult result =
@@ -284,7 +294,7 @@ TEST_F(WhisperLocalEngineTest, DecodesWithTheUsersSettingsTheProfileAndThePrompt
     store_->setNumber(QStringLiteral("whisperEntropyThreshold"), 2.0);
     TranscriptionReprocessProfile profile;
     profile.decoderContextPolicy = TranscriptionDecoderContextPolicy::resetBetweenSpeechRegions;
-    const fs::path file = writeSilence("five.wav", 80'000);
+    const fs::path file = writeTake("five.wav", 80'000);
 
     transcribe(WhisperLocalEngine(std::nullopt, environment()), file, QStringLiteral("de"), profile,
                QStringLiteral("Velmora, Dantrel"));
@@ -308,7 +318,7 @@ TEST_F(WhisperLocalEngineTest, DecodesWithTheUsersSettingsTheProfileAndThePrompt
 TEST_F(WhisperLocalEngineTest, TheResultCarriesTheLanguagesTheDecodingTimeAndTheReport) {
     placeModel("ggml-small");
     makeManager(QStringLiteral("ggml-small"));
-    const fs::path file = writeSilence("five.wav", 80'000);
+    const fs::path file = writeTake("five.wav", 80'000);
     struct Case {
         const char* name;
         std::optional<QString> requested;
@@ -324,21 +334,30 @@ TEST_F(WhisperLocalEngineTest, TheResultCarriesTheLanguagesTheDecodingTimeAndThe
         QStringLiteral(" Go to the store now. Go to the store now. Go to the store now.");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        // Decoding takes 1.5 s on the clock; the loop comes back on the
-        // retry and is pruned.
+        // The watchdogs' clock runs an hour during the decodes, which is
+        // not decoding time; the loop comes back on the retry and is pruned.
         const auto loopingDecode = [this, &c, &looping](const RecordedDecode&) {
-            clock_.advance(750ms);
+            clock_.advance(30min);
             return heard(looping, c.detected);
         };
         decoder_->then(loopingDecode).then(loopingDecode);
+        const dantrel::test::LogCapture log(QStringLiteral("com.dantrel.WhisperLocal"));
 
+        const auto called = std::chrono::steady_clock::now();
         const TranscriptionResult result =
             transcribe(WhisperLocalEngine(std::nullopt, environment()), file, c.requested);
+        const double callSeconds =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - called).count();
 
         EXPECT_EQ(result.text, QStringLiteral("Go to the store now."));
         EXPECT_EQ(result.language, c.language);
         EXPECT_EQ(result.requestedLanguage, c.requested);
-        EXPECT_DOUBLE_EQ(result.duration, 1.5);
+        EXPECT_GT(result.duration, 0.0);
+        EXPECT_LE(result.duration, callSeconds);
+        EXPECT_TRUE(log.messages().contains(
+            {QtCriticalMsg,
+             QStringLiteral("WhisperLocalEngine: transcription done in %1s, text length=20")
+                 .arg(result.duration, 0, 'f', 6)}));
         EXPECT_EQ(result.segments, (QList<TranscriptionSegment>{{0.0, 1.0, looping}}));
         EXPECT_EQ(result.qualityReport.state, TranscriptQualityState::reviewRecommended);
     }
@@ -347,7 +366,7 @@ TEST_F(WhisperLocalEngineTest, TheResultCarriesTheLanguagesTheDecodingTimeAndThe
 TEST_F(WhisperLocalEngineTest, DecodeFailuresPassThroughAndTheSharedModelStaysLoaded) {
     placeModel("ggml-small");
     makeManager(QStringLiteral("ggml-small"));
-    const fs::path file = writeSilence("five.wav", 80'000);
+    const fs::path file = writeTake("five.wav", 80'000);
     struct Case {
         const char* name;
         test::ScriptedWhisperSampleDecoder::Step step;
@@ -409,7 +428,7 @@ TEST_F(WhisperLocalEngineTest, TheReadersErrorsPassThroughBeforeAnyDecode) {
     makeManager(QStringLiteral("ggml-small"));
 
     const auto tooShort = errorOf<TranscriptionError>([&] {
-        transcribe(WhisperLocalEngine(std::nullopt, environment()), writeSilence("short.wav", 800));
+        transcribe(WhisperLocalEngine(std::nullopt, environment()), writeTake("short.wav", 800));
     });
     ASSERT_TRUE(tooShort);
     EXPECT_EQ(tooShort->payloadText(),
@@ -452,7 +471,7 @@ TEST_F(WhisperLocalEngineTest, AMissingModelFileIsRecoveredByRescanningOnce) {
             manager_->downloadModel(catalogued("ggml-small"));
         }
         decodedContexts_.clear();
-        const fs::path file = writeSilence("five.wav", 80'000);
+        const fs::path file = writeTake("five.wav", 80'000);
 
         std::optional<TranscriptionResult> result;
         const auto error = errorOf<TranscriptionError>(
@@ -481,8 +500,7 @@ TEST_F(WhisperLocalEngineTest, AnUnloadableActiveModelIsNotRecovered) {
     makeManager(QStringLiteral("ggml-small"));
 
     const auto error = errorOf<WhisperError>([&] {
-        transcribe(WhisperLocalEngine(std::nullopt, environment()),
-                   writeSilence("five.wav", 80'000));
+        transcribe(WhisperLocalEngine(std::nullopt, environment()), writeTake("five.wav", 80'000));
     });
 
     ASSERT_TRUE(error);
@@ -495,7 +513,7 @@ TEST_F(WhisperLocalEngineTest, ANamedModelIsDecodedInAContextOfItsOwnThatIsRelea
     placeModel("ggml-small");
     placeModel("ggml-tiny");
     makeManager(QStringLiteral("ggml-small"));
-    const fs::path file = writeSilence("five.wav", 80'000);
+    const fs::path file = writeTake("five.wav", 80'000);
     const QString looping =
         QStringLiteral(" Go to the store now. Go to the store now. Go to the store now.");
     // Two calls whose decodes loop twice, then a failing one.
@@ -535,7 +553,7 @@ TEST_F(WhisperLocalEngineTest, ANamedModelMustBeCataloguedDownloadedAndLoadable)
     placeModel("ggml-small");
     placeBrokenModel("ggml-base");
     makeManager(QStringLiteral("ggml-small"));
-    const fs::path file = writeSilence("five.wav", 80'000);
+    const fs::path file = writeTake("five.wav", 80'000);
     struct Case {
         const char* modelID;
         QString expected; // what() of the error
