@@ -15,7 +15,7 @@ packages=(
   build-essential cmake ninja-build pkg-config clang-format mold lld ccache
   qt6-base-dev qt6-base-dev-tools qt6-multimedia-dev libqt6sql6-sqlite libsqlite3-dev sqlite3
   qt6-qpa-plugins qcoro-qt6-dev adwaita-icon-theme libqt6svg6
-  libsecret-1-dev libsecret-tools libpulse-dev
+  libsecret-1-dev libsecret-tools libpulse-dev libdbus-1-dev
   libavformat-dev libavcodec-dev libavutil-dev libswresample-dev ffmpeg
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good
   libsndfile1-dev libicu-dev libcurl4-openssl-dev nlohmann-json3-dev

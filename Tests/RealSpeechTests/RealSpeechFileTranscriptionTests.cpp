@@ -1,7 +1,8 @@
 // Files of real speech through the program's own file jobs: a manual import
 // of each container and a file dropped into the watched folder reach the
 // SQLite library with the words the references hear, and the transcript's
-// timed segments export to subtitles that line up with the audio.
+// timed segments export to subtitles that line up with the audio, from the
+// meeting export and from the library record alike.
 #include "Support/EventLoopWait.h"
 #include "Support/RealSpeech/RealSpeechCache.h"
 #include "Support/RealSpeech/ReferenceRecognizers.h"
@@ -10,6 +11,8 @@
 #include "Support/RunTask.h"
 #include "VelmoraCore/Engines/Whisper/WhisperDecodingParameters.h"
 #include "VelmoraCore/FileTranscription/WatchFolderManager.h"
+#include "VelmoraCore/Library/Exports/TranscriptExportSupport.h"
+#include "VelmoraCore/Library/Exports/TranscriptSegmentCues.h"
 #include "VelmoraCore/Library/LibraryStore.h"
 #include "VelmoraCore/Meetings/Exports/MeetingTranscriptExportSupport.h"
 #include "VelmoraTests/Models/AppStateHarness.h"
@@ -179,14 +182,8 @@ protected:
     }
 
     // The cues of both subtitle formats of the transcript's segments line up
-    // with the speech: a cue that begins with a sentence's first words starts
-    // in the silence before that sentence or within a second of its start,
-    // never in the speech before it (whisper times a segment's start in
-    // whole steps and often early in the silence before it; the first cue
-    // starts at 0 s, over the silence before the first sentence), and a
-    // sentence start has a cue near it wherever whisper-cli's segments start
-    // near it on the same audio. whisper may run sentences into one segment,
-    // or split one at a pause, so not every sentence has a cue.
+    // with the speech, in a meeting export of the file's transcript and in
+    // the library export of the file's record.
     void expectCuesAtSentences(const AudioFileTranscriptionOutput& output,
                                const References& figures) {
         MeetingPresentationSnapshot snapshot;
@@ -194,47 +191,93 @@ protected:
         artifact.text = output.text;
         artifact.segments = output.segments;
         snapshot.transcriptArtifacts.append(artifact);
+        QStringList segmentTexts;
+        for (const MeetingTranscriptSegment& segment : output.segments) {
+            segmentTexts.append(segment.text);
+        }
+        for (const MeetingTranscriptExportFormat format :
+             {MeetingTranscriptExportFormat::subRip, MeetingTranscriptExportFormat::webVTT}) {
+            SCOPED_TRACE(toRawValue(format).toStdString());
+            expectCuesAtSentences(MeetingTranscriptExportSupport::render(
+                                      snapshot, QStringLiteral("Script"), {.format = format}),
+                                  segmentTexts, figures);
+        }
+    }
+
+    // The newest library record's subtitles: one cue per segment the engine
+    // gave, its text the record's own, lined up with the speech like the
+    // segments.
+    void expectLibraryCuesAtSentences(const References& figures) {
+        const QList<TranscriptionRecord> records = harness_.storedRecords();
+        ASSERT_FALSE(records.isEmpty());
+        const std::optional<QList<TranscriptExportItem>> items =
+            harness_.history->exportItems({records.front()});
+        ASSERT_TRUE(items);
+        const TranscriptExportItem& item = items->front();
+        ASSERT_GE(item.segments.size(), 3);
+        const std::optional<QList<SubtitleCue>> cues =
+            TranscriptSegmentCues::cues(item.text, item.segments);
+        ASSERT_TRUE(cues) << item.text.toStdString();
+        QStringList cueTexts;
+        for (const SubtitleCue& cue : *cues) {
+            cueTexts.append(cue.text);
+        }
+        EXPECT_EQ(cueTexts.join(u' '), item.text);
+        for (const TranscriptExportFormat format :
+             {TranscriptExportFormat::srt, TranscriptExportFormat::vtt}) {
+            SCOPED_TRACE(fileExtension(format).toStdString());
+            const std::optional<QByteArray> file =
+                TranscriptExportSupport::data(format, *items, QStringLiteral("Dantrel"));
+            ASSERT_TRUE(file);
+            expectCuesAtSentences(QString::fromUtf8(*file), cueTexts, figures);
+        }
+    }
+
+    // The cues of subtitles whose cues carry cueTexts line up with the
+    // speech: a cue that begins with a sentence's first words starts in the
+    // silence before that sentence or within a second of its start, never in
+    // the speech before it (whisper times a segment's start in whole steps
+    // and often early in the silence before it; the first cue starts at 0 s,
+    // over the silence before the first sentence), and a sentence start has
+    // a cue near it wherever whisper-cli's segments start near it on the
+    // same audio. whisper may run sentences into one segment, or split one
+    // at a pause, so not every sentence has a cue.
+    void expectCuesAtSentences(const QString& subtitles, const QStringList& cueTexts,
+                               const References& figures) {
         const auto near = [](const QList<double>& times, double start) {
             return std::any_of(times.begin(), times.end(), [start](double time) {
                 return std::abs(time - start) <= cueTolerance;
             });
         };
-        for (const MeetingTranscriptExportFormat format :
-             {MeetingTranscriptExportFormat::subRip, MeetingTranscriptExportFormat::webVTT}) {
-            SCOPED_TRACE(toRawValue(format).toStdString());
-            const QString subtitles = MeetingTranscriptExportSupport::render(
-                snapshot, QStringLiteral("Script"), {.format = format});
-            const QList<double> cues = cueStarts(subtitles);
-            ASSERT_EQ(cues.size(), output.segments.size()) << subtitles.toStdString();
-            qsizetype sentenceCues = 0;
-            for (qsizetype cue = 1; cue < cues.size(); ++cue) {
-                const QString opening = firstWords(output.segments[cue].text);
-                for (qsizetype index = 0; index < starts_.size(); ++index) {
-                    if (opening.isEmpty() ||
-                        opening != firstWords(script_.lines[index].sentence.text)) {
-                        continue;
-                    }
-                    ++sentenceCues;
-                    const double silenceStart = starts_[index] - script_.lines[index].silenceBefore;
-                    EXPECT_TRUE(cues[cue] >= silenceStart - silenceMargin &&
-                                cues[cue] <= starts_[index] + cueTolerance)
-                        << "the cue of \"" << script_.lines[index].sentence.text.toStdString()
-                        << "\" starts at " << cues[cue] << " s, the sentence at " << starts_[index]
-                        << " s\n"
-                        << subtitles.toStdString();
-                }
-            }
-            std::printf("[ figures  ] %lld cues begin a sentence of %lld\n",
-                        static_cast<long long>(sentenceCues),
-                        static_cast<long long>(starts_.size()));
-            EXPECT_GE(sentenceCues, 3) << subtitles.toStdString();
+        const QList<double> cues = cueStarts(subtitles);
+        ASSERT_EQ(cues.size(), cueTexts.size()) << subtitles.toStdString();
+        qsizetype sentenceCues = 0;
+        for (qsizetype cue = 1; cue < cues.size(); ++cue) {
+            const QString opening = firstWords(cueTexts[cue]);
             for (qsizetype index = 0; index < starts_.size(); ++index) {
-                EXPECT_TRUE(near(cues, starts_[index]) ||
-                            !near(figures.whisperCliStarts, starts_[index]))
-                    << "no cue near " << starts_[index] << " s, where \""
-                    << script_.lines[index].sentence.text.toStdString() << "\" starts\n"
+                if (opening.isEmpty() ||
+                    opening != firstWords(script_.lines[index].sentence.text)) {
+                    continue;
+                }
+                ++sentenceCues;
+                const double silenceStart = starts_[index] - script_.lines[index].silenceBefore;
+                EXPECT_TRUE(cues[cue] >= silenceStart - silenceMargin &&
+                            cues[cue] <= starts_[index] + cueTolerance)
+                    << "the cue of \"" << script_.lines[index].sentence.text.toStdString()
+                    << "\" starts at " << cues[cue] << " s, the sentence at " << starts_[index]
+                    << " s\n"
                     << subtitles.toStdString();
             }
+        }
+        std::printf("[ figures  ] %lld cues begin a sentence of %lld\n",
+                    static_cast<long long>(sentenceCues), static_cast<long long>(starts_.size()));
+        EXPECT_GE(sentenceCues, 3) << subtitles.toStdString();
+        for (qsizetype index = 0; index < starts_.size(); ++index) {
+            EXPECT_TRUE(near(cues, starts_[index]) ||
+                        !near(figures.whisperCliStarts, starts_[index]))
+                << "no cue near " << starts_[index] << " s, where \""
+                << script_.lines[index].sentence.text.toStdString() << "\" starts\n"
+                << subtitles.toStdString();
         }
     }
 
@@ -263,6 +306,7 @@ TEST_F(RealSpeechFileTranscriptionTest, EachContainerReachesTheLibraryWithTheWor
 
         importManually(file);
         judge(name + QStringLiteral(" (library)"), newestRecordText(), figures);
+        expectLibraryCuesAtSentences(figures);
 
         AudioFileTranscriptionCoordinator::Request request;
         request.inputURL = file;

@@ -1,12 +1,14 @@
 // A sway session's compositor dies while the real instance records: its
 // windows' X server, sway's Xwayland, goes with it, the instance ends at
-// once with status 1, the take's file declares the audio it holds, and the
-// next launch puts the take into the library with that audio.
+// once with status 1, saying last that the display went, the take's file
+// declares the audio it holds, and the next launch puts the take into the
+// library with that audio.
 #include "Support/InterruptedTake.h"
 #include "Support/InterruptedTakeNextLaunch.h"
 #include "Support/LoadScaledTime.h"
 #include "Support/Wayland/SwayHotkeySession.h"
 #include "Support/Wayland/UserChordKeyboard.h"
+#include "Velmora/App/DisplayLossExit.h"
 
 #include <gtest/gtest.h>
 
@@ -46,6 +48,10 @@ TEST(CompositorLossTakeTest, SwayKilledMidTakeLeavesATakeTheNextLaunchKeeps) {
         session.sway().kill();
 
         EXPECT_EQ(session.instance().waitForExit(loadScaled(10s)), 1)
+            << session.log().toStdString();
+        // Whatever the toolkit said about the dead display comes before.
+        EXPECT_TRUE(
+            session.log().endsWith(QString::fromUtf8(velmora::DisplayLossExit::displayWentLine)))
             << session.log().toStdString();
         InterruptedTakeNextLaunch::expectItKeepsTheTake(
             *take, heldAtTheKill, QStringLiteral("compositor-loss-%1-next.log").arg(++run));

@@ -200,7 +200,19 @@ bool AppDelegate::applicationReceivedHotkeyCommand(const LaunchedHotkeyCommand& 
 }
 
 bool AppDelegate::applicationTakesHotkeyCommands() const {
-    return launched_ && hotkeyRoads_.takesCommands();
+    return launched_ && !isOnboardingShown() && hotkeyRoads_.takesCommands();
+}
+
+QString AppDelegate::refuseHotkeyCommand() {
+    if (launched_ && isOnboardingShown()) {
+        return QStringLiteral("its first-run setup is open, and the hotkey works once it is "
+                              "finished");
+    }
+    return hotkeyRoads_.refuseCommand();
+}
+
+bool AppDelegate::isOnboardingShown() const {
+    return hotkeys_.hotkeyShortcutRoutingCoordinatorStore().coordinator()->isOnboardingVisible();
 }
 
 HotkeyRoad AppDelegate::hotkeyRoad() const {

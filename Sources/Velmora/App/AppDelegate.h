@@ -104,8 +104,11 @@ public:
     // and key-up from the compositor's key binding. False when the hotkey
     // takes no commands (it comes through another road).
     bool applicationReceivedHotkeyCommand(const LaunchedHotkeyCommand& command);
-    // Whether applicationReceivedHotkeyCommand() would take a command now.
+    // Whether applicationReceivedHotkeyCommand() would take a command now:
+    // not while the first-run setup is shown, which swallows the hotkey.
     bool applicationTakesHotkeyCommands() const;
+    // Why a command is not taken now, for the launch that sent it.
+    QString refuseHotkeyCommand();
 
     void toggleRecording();
     void showMainWindow(std::optional<MainWindowTab> tab);
@@ -146,6 +149,8 @@ public:
 
 private:
     AppEntryPointPolicy entryPointPolicy() const;
+    // The first-run setup is on screen; the hotkey's chords are swallowed.
+    bool isOnboardingShown() const;
     // Keeps the global hotkey in step with the permissions it needs.
     void followPermissions();
     // Sets the global hotkey up again on the road the roads chose.

@@ -12,6 +12,7 @@
 #include <atomic>
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 
 namespace velmora {
 namespace {
@@ -46,6 +47,7 @@ DisplayLossExit::~DisplayLossExit() {
 
 void DisplayLossExit::exitNow() const {
     rescue_.run(ProcessExitRescue::Ending::displayClosed);
+    sayTheDisplayWent();
     ::_exit(1);
 }
 
@@ -66,9 +68,28 @@ void DisplayLossExit::rescueOnExit() {
     if (const DisplayLossExit* const exit = activeExit.load()) {
         // Qt's platform layer may notice a lost display first and exit by
         // itself; the display tells whether that is why.
-        exit->rescue_.run(windowDisplayIsReachable(QGuiApplication::platformName())
-                              ? ProcessExitRescue::Ending::other
-                              : ProcessExitRescue::Ending::displayClosed);
+        const bool displayWent = !windowDisplayIsReachable(QGuiApplication::platformName());
+        exit->rescue_.run(displayWent ? ProcessExitRescue::Ending::displayClosed
+                                      : ProcessExitRescue::Ending::other);
+        if (displayWent) {
+            sayTheDisplayWent();
+        }
+    }
+}
+
+void DisplayLossExit::sayTheDisplayWent() {
+    // Straight to the descriptor: a thread the process leaves behind may
+    // hold stdio's lock.
+    const std::size_t length = std::strlen(displayWentLine);
+    for (std::size_t written = 0; written < length;) {
+        const ssize_t result = ::write(STDERR_FILENO, displayWentLine + written, length - written);
+        if (result < 0 && errno == EINTR) {
+            continue;
+        }
+        if (result <= 0) {
+            return;
+        }
+        written += static_cast<std::size_t>(result);
     }
 }
 

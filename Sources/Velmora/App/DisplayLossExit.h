@@ -24,7 +24,10 @@ class X11ConnectionLossHandler;
 //   the rescue before the process goes on ending, as the display's loss when
 //   the display no longer takes a connection (Qt may see it first).
 // The first two end the process with _exit(1) once the rescue has run, so
-// no destructor or exit handler waits on the dead display.
+// no destructor or exit handler waits on the dead display. Each road that
+// knows the display went says so on stderr once the rescue has run, as the
+// last line the process writes (displayWentLine): the rescue and the
+// toolkit's own complaints about the dead display come before it.
 //
 // One per process; made on the main thread once the application object
 // exists, and gone before the rescue goes.
@@ -32,6 +35,9 @@ class DisplayLossExit {
 public:
     // How Qt's warnings of a broken X11 connection begin.
     static const QString connectionBrokeWarning;
+    // What the process says last when it ends because the display went.
+    static constexpr const char* displayWentLine =
+        "dantrel: The X11 connection broke: the display went away, so Dantrel ends.\n";
 
     explicit DisplayLossExit(ProcessExitRescue& rescue);
     ~DisplayLossExit();
@@ -45,6 +51,7 @@ private:
     static void watchMessage(QtMsgType type, const QMessageLogContext& context,
                              const QString& message);
     static void rescueOnExit();
+    static void sayTheDisplayWent();
 
     ProcessExitRescue& rescue_;
     QtMessageHandler previousMessageHandler_ = nullptr;

@@ -255,7 +255,23 @@ bool HotkeyRoads::receive(const LaunchedHotkeyCommand& command) {
 }
 
 bool HotkeyRoads::takesCommands() const {
-    return !road_ || compositorSource_->takesCommands();
+    return road_ && compositorSource_->takesCommands();
+}
+
+QString HotkeyRoads::refuseCommand() {
+    if (!heldCommands_.empty()) {
+        qCInfo(lcHotkeyRoads, "Forgetting %zu held hotkey command(s): a later one was refused",
+               heldCommands_.size());
+        heldCommands_.clear();
+    }
+    if (!road_) {
+        return QStringLiteral("its hotkey road is not chosen yet (the desktop's shortcut service "
+                              "has not answered)");
+    }
+    if (*road_ != HotkeyRoad::compositorKeyBinding) {
+        return QStringLiteral("its hotkey road is %1, which takes no commands").arg(title(*road_));
+    }
+    return QStringLiteral("its hotkey is not set up right now");
 }
 
 GlobalShortcutsHotkeySource* HotkeyRoads::portalSource() const {

@@ -88,12 +88,21 @@ public:
     AppHotkeyEventTapCoordinator::CreateInstallation installation();
     // The X11 source that observes every key, for the hotkey's fall-back.
     MakeHotkeySource observingSource() const;
-    // A command of a later launch. Held until the first choice is made;
-    // then handed to the compositor's source. False when the road in use
-    // takes no commands.
+    // A command of a launch, handed to the compositor's source; false when
+    // the road in use takes no commands. Before the first choice the command
+    // is held and handed on once the road is chosen: only the command of the
+    // launch that started this instance comes then, since a later launch's
+    // is refused while takesCommands() is false, so nothing is replayed out
+    // of its order or answered before it is acted on.
     bool receive(const LaunchedHotkeyCommand& command);
-    // Whether receive() would take a command now.
+    // Whether receive() would act on a command now: a road is chosen and
+    // takes commands.
     bool takesCommands() const;
+    // Refuses a command that came while none is taken and says why, for the
+    // launch that sent it. A command held for the first choice goes with it:
+    // a press replayed after its release was refused would start a
+    // recording nothing ends.
+    QString refuseCommand();
     // The portal's source while the road is the portal; null otherwise.
     GlobalShortcutsHotkeySource* portalSource() const;
 

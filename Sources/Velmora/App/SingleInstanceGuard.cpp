@@ -12,6 +12,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cctype>
 #include <cerrno>
@@ -74,6 +75,34 @@ bool waitFor(int descriptor, short events, Clock::time_point deadline) {
             return false;
         }
     }
+}
+
+// What follows a refusal, up to the instance's end of the connection: one
+// line of text, at most SingleInstanceMessage::maximumRefusalReasonSize
+// bytes; empty from an instance that says nothing more.
+std::string refusalReason(int descriptor, Clock::time_point deadline) {
+    std::string reason;
+    char buffer[256];
+    while (reason.size() <
+               static_cast<std::size_t>(SingleInstanceMessage::maximumRefusalReasonSize) &&
+           waitFor(descriptor, POLLIN, deadline)) {
+        const ssize_t received = ::recv(descriptor, buffer, sizeof buffer, 0);
+        if (received < 0 && errno == EINTR) {
+            continue;
+        }
+        if (received <= 0) {
+            break;
+        }
+        reason.append(buffer, static_cast<std::size_t>(received));
+    }
+    reason.resize(std::min(
+        reason.size(), static_cast<std::size_t>(SingleInstanceMessage::maximumRefusalReasonSize)));
+    // One line of printable text: a control character ends it.
+    const auto end = std::find_if(reason.begin(), reason.end(), [](char character) {
+        return static_cast<unsigned char>(character) < 0x20;
+    });
+    reason.erase(end, reason.end());
+    return reason;
 }
 
 // Takes the lock without waiting; -1 when another process holds it.
@@ -151,12 +180,16 @@ SingleInstanceGuard::Claim SingleInstanceGuard::claimWithMessage(const Location&
                                                                  Clock::time_point since) {
     const Clock::time_point deadline = since + timeout;
     for (;;) {
-        switch (deliver(location.socketPath(), message, deadline)) {
+        const Answer answer = exchange(location.socketPath(), message, deadline);
+        switch (answer.delivery) {
         case Delivery::acknowledged:
             return Claim{std::nullopt, Forwarded{0, {}}};
         case Delivery::refused:
             return Claim{std::nullopt,
-                         Forwarded{1, "Dantrel is already running and refused the request."}};
+                         Forwarded{1, answer.refusalReason.empty()
+                                          ? "Dantrel is already running and refused the request."
+                                          : "Dantrel is already running and refused the request: " +
+                                                answer.refusalReason + "."}};
         case Delivery::timedOut:
             return Claim{std::nullopt,
                          Forwarded{1, "Dantrel is already running but did not answer within " +
@@ -180,42 +213,49 @@ SingleInstanceGuard::Claim SingleInstanceGuard::claimWithMessage(const Location&
 SingleInstanceGuard::Delivery SingleInstanceGuard::deliver(const std::filesystem::path& socketPath,
                                                            const QByteArray& message,
                                                            Clock::time_point deadline) {
+    return exchange(socketPath, message, deadline).delivery;
+}
+
+SingleInstanceGuard::Answer SingleInstanceGuard::exchange(const std::filesystem::path& socketPath,
+                                                          const QByteArray& message,
+                                                          Clock::time_point deadline) {
     sockaddr_un address{};
     address.sun_family = AF_UNIX;
     const std::string path = socketPath.string();
     if (path.size() >= sizeof address.sun_path) {
-        return Delivery::noInstance;
+        return {Delivery::noInstance, {}};
     }
     std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
     FileDescriptor socket(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
     if (socket.get() < 0 ||
         ::connect(socket.get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
-        return Delivery::noInstance;
+        return {Delivery::noInstance, {}};
     }
     qsizetype sent = 0;
     while (sent < message.size()) {
         if (!waitFor(socket.get(), POLLOUT, deadline)) {
-            return Delivery::timedOut;
+            return {Delivery::timedOut, {}};
         }
         const ssize_t written = ::send(socket.get(), message.constData() + sent,
                                        static_cast<size_t>(message.size() - sent), MSG_NOSIGNAL);
         if (written < 0 && errno != EINTR && errno != EAGAIN) {
-            return Delivery::refused;
+            return {Delivery::refused, {}};
         }
         sent += std::max<ssize_t>(written, 0);
     }
     for (;;) {
         if (!waitFor(socket.get(), POLLIN, deadline)) {
-            return Delivery::timedOut;
+            return {Delivery::timedOut, {}};
         }
         char answer = 0;
         const ssize_t received = ::recv(socket.get(), &answer, 1, 0);
         if (received < 0 && errno == EINTR) {
             continue;
         }
-        return received == 1 && answer == SingleInstanceMessage::acknowledged
-                   ? Delivery::acknowledged
-                   : Delivery::refused;
+        if (received == 1 && answer == SingleInstanceMessage::acknowledged) {
+            return {Delivery::acknowledged, {}};
+        }
+        return {Delivery::refused, received == 1 ? refusalReason(socket.get(), deadline) : ""};
     }
 }
 

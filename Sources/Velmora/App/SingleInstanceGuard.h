@@ -75,8 +75,17 @@ public:
         std::chrono::milliseconds timeout = answerTimeout,
         std::chrono::steady_clock::time_point since = std::chrono::steady_clock::now());
 
+    // What the running instance answered: how, and why it refused, where it
+    // says (SingleInstanceMessage's refusal reason).
+    struct Answer {
+        Delivery delivery = Delivery::noInstance;
+        std::string refusalReason;
+    };
     // Sends one encoded message to the socket and waits for the answer until
     // deadline.
+    static Answer exchange(const std::filesystem::path& socketPath, const QByteArray& message,
+                           std::chrono::steady_clock::time_point deadline);
+    // The same, without the refusal's reason.
     static Delivery deliver(const std::filesystem::path& socketPath, const QByteArray& message,
                             std::chrono::steady_clock::time_point deadline);
 

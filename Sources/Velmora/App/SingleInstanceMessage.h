@@ -20,7 +20,10 @@ namespace velmora {
 // hotkey command is "DTH1", the length, and the command's word, then a space
 // and its launch time in decimal nanoseconds of the monotonic clock (a launch
 // of an older build sends the word alone). The answer is one byte:
-// acknowledged or refused. A hotkey command's launch waits for it until
+// acknowledged or refused; a refusal may be followed, up to the end of the
+// connection, by why, as one line of UTF-8 text of at most
+// maximumRefusalReasonSize bytes (a launch of an older build reads the byte
+// alone). A hotkey command's launch waits for it until
 // SingleInstanceGuard::answerTimeout after its launch time, and the running
 // instance refuses a command it reads too late to answer by then.
 class SingleInstanceMessage {
@@ -32,6 +35,7 @@ public:
     static constexpr qsizetype maximumLinkCount = 32;
     static constexpr char acknowledged = 'A';
     static constexpr char refused = 'R';
+    static constexpr qsizetype maximumRefusalReasonSize = 1024;
 
     enum class Status {
         // More bytes are needed.

@@ -182,9 +182,12 @@ void SingleInstanceServer::handleHotkey(QLocalSocket* socket,
         answer(socket, SingleInstanceMessage::acknowledged);
         return;
     }
-    qCWarning(lcSingleInstance, "Refusing the hotkey command %s: the hotkey does not take commands",
-              qUtf8Printable(toRawValue(command.command)));
-    answer(socket, SingleInstanceMessage::refused);
+    const QString reason = handlers_.hotkeyRefusal ? handlers_.hotkeyRefusal() : QString();
+    qCWarning(lcSingleInstance,
+              "Refusing the hotkey command %s: the hotkey does not take commands%s",
+              qUtf8Printable(toRawValue(command.command)),
+              qUtf8Printable(reason.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(reason)));
+    answer(socket, SingleInstanceMessage::refused, reason);
 }
 
 QList<QUrl> SingleInstanceServer::parsedLinks(const QStringList& links) {
@@ -206,8 +209,11 @@ void SingleInstanceServer::refuse(QLocalSocket* socket, const QString& problem) 
     answer(socket, SingleInstanceMessage::refused);
 }
 
-void SingleInstanceServer::answer(QLocalSocket* socket, char answer) {
+void SingleInstanceServer::answer(QLocalSocket* socket, char answer, const QString& reason) {
     socket->write(&answer, 1);
+    if (!reason.isEmpty()) {
+        socket->write(reason.toUtf8().left(SingleInstanceMessage::maximumRefusalReasonSize));
+    }
     socket->flush();
     socket->disconnectFromServer();
     connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);

@@ -25,7 +25,8 @@ namespace velmora {
 // hotkey command (`dantrel --hotkey press`) goes to the hotkey, and is
 // refused when the hotkey could not take it, or when it is read too late:
 // its launch waits for the answer until SingleInstanceGuard::answerTimeout
-// after its launch time, then says it failed and exits 1, so a command read
+// after its launch time, then says it failed and exits 1 (a refusal says
+// why, where the hotkey tells: SingleInstanceMessage), so a command read
 // within answerMargin of that deadline or past it (the instance was busy)
 // is dropped with a log line and never acted on.
 // Anything else (garbage, an oversized or half-sent message, a peer that
@@ -42,6 +43,9 @@ public:
         // is answered before the command is acted on. None: the answer
         // follows the act.
         std::function<bool()> takesHotkey;
+        // Why the hotkey takes no command now, for the launch to print with
+        // the refusal; none or empty: the refusal alone.
+        std::function<QString()> hotkeyRefusal;
     };
 
     // How long a launch may take to send its message.
@@ -69,7 +73,7 @@ private:
     void readFrom(QLocalSocket* socket);
     void handle(QLocalSocket* socket, const QStringList& links);
     void handleHotkey(QLocalSocket* socket, const LaunchedHotkeyCommand& command);
-    void answer(QLocalSocket* socket, char answer);
+    void answer(QLocalSocket* socket, char answer, const QString& reason = {});
     void refuse(QLocalSocket* socket, const QString& problem);
     void forget(QLocalSocket* socket);
 

@@ -3,6 +3,7 @@
 #include "Velmora/App/DesktopInputServices.h"
 #include "Velmora/App/DisplayLossExit.h"
 #include "Velmora/App/HotkeyCommandArgument.h"
+#include "Velmora/App/SessionBusAddress.h"
 #include "Velmora/App/SingleInstanceGuard.h"
 #include "Velmora/App/SingleInstanceMessage.h"
 #include "Velmora/App/SingleInstanceServer.h"
@@ -65,6 +66,11 @@ int main(int argc, char** argv) {
         if (claim.guard) {
             instance.emplace(std::move(*claim.guard));
         }
+    }
+    // Before anything connects to a session bus: one this process would
+    // start itself is no bus of the desktop's.
+    if (const std::optional<QString> noBus = velmora::SessionBusAddress::applyAtStart()) {
+        std::fprintf(stderr, "dantrel: %s\n", qUtf8Printable(*noBus));
     }
     // The windows open on X11, through Xwayland on a Wayland desktop; without
     // an X display the program says so and ends instead of failing inside Qt.
@@ -131,6 +137,7 @@ int main(int argc, char** argv) {
                     return delegate.applicationReceivedHotkeyCommand(command);
                 },
                 [&delegate] { return delegate.applicationTakesHotkeyCommands(); },
+                [&delegate] { return delegate.refuseHotkeyCommand(); },
             },
             services.clock());
         server->listen();

@@ -131,10 +131,17 @@ FileTranscriptionRun::Ports AppState::Parts::fileTranscriptionPorts() {
     };
     ports.addToLibrary = [this](const FileTranscriptionRun::LibraryEntry& entry) {
         const AudioFileTranscriptionOutput& output = entry.audioOutput;
+        // The engine's timing, kept for the record's subtitles.
+        QList<TranscriptionSegment> segments;
+        segments.reserve(output.segments.size());
+        for (const MeetingTranscriptSegment& segment : output.segments) {
+            segments.append(
+                {.start = segment.startTime, .end = segment.endTime, .text = segment.text});
+        }
         historyManager_.addRecord(
             entry.text, std::nullopt, output.language, output.duration, output.backendDisplayName,
             output.modelName, output.retainedAudioIdentifier, TranscriptQualityState::good,
-            std::nullopt, std::nullopt, entry.modeName, entry.isAIEnhanced, owner_.now());
+            std::nullopt, std::nullopt, entry.modeName, entry.isAIEnhanced, owner_.now(), segments);
     };
     ports.keepForRetry = [this](const fs::path& file, std::exception_ptr error,
                                 const std::optional<QString>& language) {

@@ -3,6 +3,7 @@
 #include "AppState.h"
 #include "AppWorkspaceReadiness.h"
 #include "VelmoraCore/Engines/Cloud/APIKeyManager.h"
+#include "VelmoraCore/Engines/Selection/TranscriptionEngineChoice.h"
 #include "VelmoraCore/Engines/Whisper/WhisperModelManager.h"
 #include "VelmoraCore/Enhancement/AIEnhancementProviderHealth.h"
 #include "VelmoraCore/Enhancement/AIProviderSelection.h"

@@ -10,9 +10,8 @@
 #include "VelmoraCore/Providers/CloudProviderConsent.h"
 #include "VelmoraCore/Support/GivenService.h"
 #include "VelmoraCore/Text/Insertion/AccessibilityContextProvider.h"
+#include "VelmoraCore/Text/SmartTranscriptionSupport.h"
 #include "VelmoraCore/Text/TextProcessingOptions.h"
-#include "VelmoraCore/Text/TextProcessor.h"
-#include "VelmoraCore/Text/VoiceCommandFormatter.h"
 
 #include <QStringList>
 
@@ -233,13 +232,8 @@ QCoro::Task<QString> TranscriptEnhancer::performEnhancement(QString text, Transc
 }
 
 QString TranscriptEnhancer::applyLocalSmartCleanup(const QString& text, const Sessions& sessions) {
-    TextProcessingOptions options =
-        TextProcessingOptions::fromUserDefaults(preferences_.defaults());
-    options.removeFillerWords = true;
-    options.autoCapitalize = true;
-    options.autoPunctuate = true;
-    const QString formatted = VoiceCommandFormatter::format(text, true).text;
-    QString processed = TextProcessor::process(formatted, options);
+    QString processed = SmartTranscriptionSupport::applyLocalCleanup(
+        text, TextProcessingOptions::fromUserDefaults(preferences_.defaults()));
     report({EnhancementOutcome::Case::localSuccess, QStringLiteral("Smart cleaned text locally")},
            sessions);
     return processed;

@@ -4,6 +4,7 @@
 #include "VelmoraCore/Library/MeetingCaptureRecordTable.h"
 #include "VelmoraCore/Library/Records/VelmoraMigrationPlan.h"
 #include "VelmoraCore/Library/TranscriptionRecordTable.h"
+#include "VelmoraCore/Library/TranscriptionSegmentTable.h"
 #include "VelmoraCore/Support/FileOperations.h"
 #include "VelmoraCore/Support/PlatformError.h"
 
@@ -72,8 +73,12 @@ void LibraryStore::switchToMemory() {
     isInMemory_ = true;
 }
 
-void LibraryStore::insertRecord(const TranscriptionRecord& record) {
-    database_.inTransaction([&] { TranscriptionRecordTable::insert(database_, record); });
+void LibraryStore::insertRecord(const TranscriptionRecord& record,
+                                const QList<TranscriptionSegment>& segments) {
+    database_.inTransaction([&] {
+        TranscriptionRecordTable::insert(database_, record);
+        TranscriptionSegmentTable::insert(database_, record.id, segments);
+    });
 }
 
 void LibraryStore::updateRecord(const TranscriptionRecord& record) {
@@ -150,6 +155,11 @@ QList<TranscriptionRecord> LibraryStore::listedRecords(const QList<QUuid>& ids) 
 
 std::optional<TranscriptionRecord> LibraryStore::record(const QUuid& id) const {
     return TranscriptionRecordTable::fetchOne(database_, id);
+}
+
+QHash<QUuid, QList<TranscriptionSegment>>
+LibraryStore::segments(const QSet<QUuid>& recordIDs) const {
+    return TranscriptionSegmentTable::fetch(database_, recordIDs);
 }
 
 void LibraryStore::insertMeeting(const MeetingCaptureRecord& meeting) {

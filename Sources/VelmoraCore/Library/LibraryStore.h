@@ -1,5 +1,6 @@
 #pragma once
 
+#include "VelmoraCore/Engines/TranscriptionSegment.h"
 #include "VelmoraCore/Library/LibraryRecordForm.h"
 #include "VelmoraCore/Library/Meetings/MeetingCaptureRecord.h"
 #include "VelmoraCore/Library/NewestTranscriptionRecords.h"
@@ -7,7 +8,9 @@
 #include "VelmoraCore/Library/TranscriptionRecordList.h"
 #include "VelmoraCore/Support/Sqlite/SqliteDatabase.h"
 
+#include <QHash>
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <QUuid>
 
@@ -56,7 +59,10 @@ public:
     // holding this store follows. For a saved store whose writes fail.
     void switchToMemory();
 
-    void insertRecord(const TranscriptionRecord& record);
+    // With the timed segments its engine gave, when any (see
+    // TranscriptionSegmentTable), in the same transaction.
+    void insertRecord(const TranscriptionRecord& record,
+                      const QList<TranscriptionSegment>& segments = {});
     // Rewrites the stored record with record.id.
     void updateRecord(const TranscriptionRecord& record);
     // Deletes all of them, or none when one fails.
@@ -90,6 +96,8 @@ public:
     TranscriptionRecordList listOf(QList<TranscriptionRecordListEntry> entries) const;
     TranscriptionRecordList listOf(const QList<TranscriptionRecord>& records) const;
     std::optional<TranscriptionRecord> record(const QUuid& id) const;
+    // The stored segments of each of these records; those without left out.
+    QHash<QUuid, QList<TranscriptionSegment>> segments(const QSet<QUuid>& recordIDs) const;
     // The listing form of the records with these ids, in any order; those
     // not stored left out.
     QList<TranscriptionRecord> listedRecords(const QList<QUuid>& ids) const;

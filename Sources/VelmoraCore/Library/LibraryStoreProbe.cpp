@@ -133,15 +133,16 @@ void checkCurrentTables(const SqliteDatabase& database) {
     const QStringList tables = userTables(database);
     for (const char* table :
          {VelmoraMigrationPlan::transcriptionRecordTable, VelmoraMigrationPlan::meetingRecordTable,
-          VelmoraMigrationPlan::transcriptionSearchIndex,
-          VelmoraMigrationPlan::meetingSearchIndex}) {
+          VelmoraMigrationPlan::transcriptionSearchIndex, VelmoraMigrationPlan::meetingSearchIndex,
+          VelmoraMigrationPlan::transcriptionSegmentTable}) {
         if (!tables.contains(QLatin1String(table))) {
             throw storeError(
                 0, QStringLiteral("The saved Library has no %1 table").arg(QLatin1String(table)));
         }
     }
-    for (const char* table : {VelmoraMigrationPlan::transcriptionRecordTable,
-                              VelmoraMigrationPlan::meetingRecordTable}) {
+    for (const char* table :
+         {VelmoraMigrationPlan::transcriptionRecordTable, VelmoraMigrationPlan::meetingRecordTable,
+          VelmoraMigrationPlan::transcriptionSegmentTable}) {
         const QString name = QLatin1String(table);
         if (columnsOf(database, name) != VelmoraMigrationPlan::expectedColumns(name)) {
             throw storeError(0, QStringLiteral("The saved Library's %1 table has other columns "

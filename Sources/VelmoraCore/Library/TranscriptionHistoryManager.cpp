@@ -3,6 +3,7 @@
 #include "VelmoraCore/AppProfile/AppBranding.h"
 #include "VelmoraCore/Library/Data/DataManagementSupportBackup.h"
 #include "VelmoraCore/Library/Data/HistoryPersistenceRepairError.h"
+#include "VelmoraCore/Library/Exports/TranscriptExportSupport.h"
 #include "VelmoraCore/Library/LibrarySearchText.h"
 #include "VelmoraCore/Preferences/ServiceInitialValues.h"
 #include "VelmoraCore/Support/Composition/RootInstance.h"
@@ -389,17 +390,36 @@ void TranscriptionHistoryManager::removeFromList(const QList<QUuid>& ids) {
     }
 }
 
+std::optional<QList<TranscriptExportItem>>
+TranscriptionHistoryManager::exportItems(const QList<TranscriptionRecord>& listed) const {
+    const std::optional<QList<TranscriptionRecord>> complete = completeRecords(listed);
+    if (!complete) {
+        return std::nullopt;
+    }
+    QSet<QUuid> ids;
+    for (const TranscriptionRecord& record : *complete) {
+        ids.insert(record.id);
+    }
+    try {
+        return TranscriptExportSupport::items(*complete, store_->segments(ids));
+    } catch (const std::exception& error) {
+        logFetchFailure(descriptionOf(error));
+        return std::nullopt;
+    }
+}
+
 std::optional<TranscriptionRecord> TranscriptionHistoryManager::addRecord(
     const QString& text, const std::optional<QString>& rawText,
     const std::optional<QString>& language, double duration, const QString& backend,
     const std::optional<QString>& modelName, const std::optional<QString>& audioFileIdentifier,
     TranscriptQualityState qualityState, const std::optional<QUuid>& derivedFromRecordID,
     const std::optional<QString>& revisionSummary, const std::optional<QString>& modeName,
-    bool isAIEnhanced, const QDateTime& createdAt) {
+    bool isAIEnhanced, const QDateTime& createdAt, const QList<TranscriptionSegment>& segments) {
     const TranscriptionRecord record = TranscriptionRecord::make(
         text, rawText, language, duration, backend, modelName, audioFileIdentifier, qualityState,
         derivedFromRecordID, revisionSummary, modeName, isAIEnhanced, createdAt);
-    if (!save([&] { store_->insertRecord(record); }, AfterFailure::repeatInRecoveryStore)) {
+    if (!save([&] { store_->insertRecord(record, segments); },
+              AfterFailure::repeatInRecoveryStore)) {
         return std::nullopt;
     }
     showInList(record);

@@ -4,6 +4,7 @@
 #include "VelmoraCore/Library/Data/HistoryPersistenceMode.h"
 #include "VelmoraCore/Library/Data/HistoryPersistenceRepairResult.h"
 #include "VelmoraCore/Library/Data/RetainedRecordingStore.h"
+#include "VelmoraCore/Library/Exports/TranscriptExportItem.h"
 #include "VelmoraCore/Library/LibraryStore.h"
 #include "VelmoraCore/Library/Records/TranscriptionRecord.h"
 #include "VelmoraCore/Library/TranscriptionRecordEditor.h"
@@ -100,6 +101,11 @@ public:
     // could not be read.
     std::optional<QList<TranscriptionRecord>>
     completeRecords(const QList<TranscriptionRecord>& listed) const;
+    // What an export of these listed records reads: their complete forms
+    // and the timed segments kept with them, in the same order. None
+    // (logged) when the store could not be read.
+    std::optional<QList<TranscriptExportItem>>
+    exportItems(const QList<TranscriptionRecord>& listed) const;
 
     const QString& searchQuery() const { return searchQuery_; }
     // A blank query lists everything at once; any other is fetched once the
@@ -108,6 +114,8 @@ public:
     void setSearchQuery(const QString& query);
 
     // The record as added, or none (logged) when it could not be saved.
+    // The engine's timed segments, when given, are kept with it for its
+    // subtitles.
     std::optional<TranscriptionRecord>
     addRecord(const QString& text, const std::optional<QString>& rawText,
               const std::optional<QString>& language, double duration, const QString& backend,
@@ -115,7 +123,8 @@ public:
               const std::optional<QString>& audioFileIdentifier,
               TranscriptQualityState qualityState, const std::optional<QUuid>& derivedFromRecordID,
               const std::optional<QString>& revisionSummary, const std::optional<QString>& modeName,
-              bool isAIEnhanced, const QDateTime& createdAt);
+              bool isAIEnhanced, const QDateTime& createdAt,
+              const QList<TranscriptionSegment>& segments = {});
     // A record of a transcription that failed, so its audio can be
     // transcribed again: empty text, quality "processingFailed", the message
     // as revision summary, made at createdAt (now when none). None when it

@@ -216,10 +216,36 @@ bool isSentenceContinuingAbbreviation(QStringView word) {
     return std::find(abbreviations.begin(), abbreviations.end(), word) != abbreviations.end();
 }
 
-// Upper-cases the first letter of the text and of every sentence. A
-// sentence ends at "!", "?", a line break or a full stop, except the full
-// stop of a decimal number, of an abbreviation such as "Dr." and of an
-// initial such as "J.". Other scripts' sentence marks end no sentence.
+// Whether the full stop that ends word (characterCount user-perceived
+// characters, the stop included) belongs to an abbreviation such as "Dr."
+// or an initial such as "J.", where the sentence goes on.
+bool fullStopContinuesWord(QStringView word, qsizetype characterCount) {
+    const bool isInitial = characterCount == 2 && Unicode::isLetter(Unicode::firstScalar(word));
+    return isInitial || isSentenceContinuingAbbreviation(word);
+}
+
+// Whether the full stop at index of text ends a sentence: not a decimal
+// point, nor the stop of an abbreviation or an initial.
+bool fullStopEndsSentence(QStringView text, qsizetype index) {
+    const QStringView before = text.first(index);
+    const QStringView after = text.sliced(index + 1);
+    if (Unicode::isNumber(Unicode::lastScalar(before)) &&
+        Unicode::isNumber(Unicode::firstScalar(after))) {
+        return false;
+    }
+    qsizetype wordStart = index;
+    while (wordStart > 0 && !Unicode::isWhitespaceUnit(text[wordStart - 1])) {
+        --wordStart;
+    }
+    const QStringView word = text.sliced(wordStart, index + 1 - wordStart);
+    return !fullStopContinuesWord(word, Unicode::graphemeCount(word));
+}
+
+// Upper-cases the first letter of the text and of every sentence, unless
+// the sentence begins with a number. A sentence ends at "!", "?", a line
+// break or a full stop, except the full stop of a decimal number, of an
+// abbreviation such as "Dr." and of an initial such as "J.". Other
+// scripts' sentence marks end no sentence.
 QString capitalizesSentences(const QString& text) {
     if (text.isEmpty()) {
         return text;
@@ -253,6 +279,10 @@ QString capitalizesSentences(const QString& text) {
             output.append(Unicode::uppercased(current));
             copiedUpTo = boundaries[index + 1];
             capitalizeNext = false;
+        } else if (Unicode::isNumber(base)) {
+            // A sentence may begin with a number ("7.15 from platform 4"):
+            // the words after it are not its first.
+            capitalizeNext = false;
         }
 
         if (Unicode::isWhitespace(base)) {
@@ -268,8 +298,7 @@ QString capitalizesSentences(const QString& text) {
             const bool isDecimalPoint = index > 0 && index + 1 < characterCount &&
                                         isNumberAt(index - 1) && isNumberAt(index + 1);
             const QStringView word = view.sliced(wordStart, boundaries[index + 1] - wordStart);
-            const bool isInitial = wordLength == 2 && Unicode::isLetter(Unicode::firstScalar(word));
-            if (!isDecimalPoint && !isSentenceContinuingAbbreviation(word) && !isInitial) {
+            if (!isDecimalPoint && !fullStopContinuesWord(word, wordLength)) {
                 capitalizeNext = true;
             }
         }
@@ -321,8 +350,8 @@ QString applyOutputFormat(const QString& text, const QString& format) {
     QStringList points;
     qsizetype pieceStart = 0;
     for (qsizetype index = 0; index <= text.size(); ++index) {
-        if (index < text.size() && text.at(index) != u'.' && text.at(index) != u'!' &&
-            text.at(index) != u'?') {
+        if (index < text.size() && text.at(index) != u'!' && text.at(index) != u'?' &&
+            !(text.at(index) == u'.' && fullStopEndsSentence(text, index))) {
             continue;
         }
         const QStringView piece =

@@ -15,7 +15,9 @@ namespace velmora::TextProcessor {
 QString process(const QString& text, const TextProcessingOptions& options);
 
 // Reshapes finished text for the output format: "bullets" turns two or more
-// sentences into "- " lines, each ending in "."; every other format
+// sentences into "- " lines, each ending in "." (a sentence ends where the
+// capitalisation sees one: not at a decimal point, an abbreviation such as
+// "e.g." or an initial); every other format
 // ("plain", "markdown", ...) leaves the text as it is. Never cleans.
 QString applyOutputFormat(const QString& text, const QString& format);
 

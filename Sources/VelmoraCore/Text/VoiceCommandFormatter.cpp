@@ -122,16 +122,70 @@ QString removeWhitespaceBeforeMarks(const QString& text) {
     return output;
 }
 
+bool isNumberUnit(QStringView text, qsizetype index) {
+    return index >= 0 && index < text.size() &&
+           UnicodeTextSupport::isNumber(UnicodeTextSupport::firstScalar(text.sliced(index)));
+}
+
+bool isLetterUnit(QStringView text, qsizetype index) {
+    return index >= 0 && index < text.size() && text[index].isLetter();
+}
+
+// A full stop inside a run of single letters that each end in one ("e.g.",
+// "i.e.", "U.S.A.", "a.m."): the letter before it stands alone and the
+// letter after it has its own full stop.
+bool isInsideDottedAbbreviation(QStringView text, qsizetype index) {
+    return text[index] == u'.' && isLetterUnit(text, index - 1) && !isLetterUnit(text, index - 2) &&
+           !isNumberUnit(text, index - 2) && isLetterUnit(text, index + 1) &&
+           index + 2 < text.size() && text[index + 2] == u'.';
+}
+
+// Whether the mark at index is written without a space after it though
+// something other than white space follows: a decimal point, a time, a
+// thousands separator or the points of a version or an address between two
+// digits ("7.15", "10:30", "1,000", "1.2.3"), a full stop inside a dotted
+// abbreviation, and the full stops of an ellipsis.
+bool staysJoined(QStringView text, qsizetype index) {
+    const QChar mark = text[index];
+    if ((mark == u'.' || mark == u':' || mark == u',') && isNumberUnit(text, index - 1) &&
+        isNumberUnit(text, index + 1)) {
+        return true;
+    }
+    return (mark == u'.' && text[index + 1] == u'.') || isInsideDottedAbbreviation(text, index);
+}
+
+// "([,.;:!?])([^\s\n])" replaced by "$1 $2", except where the mark stays
+// joined: one space after a mark that anything but white space follows,
+// the character after it taken with it (so in ",,w" only the first comma
+// gets one).
+QString spaceAfterMarks(const QString& text) {
+    const QStringView view(text);
+    QString output;
+    output.reserve(text.size() + text.size() / 16);
+    qsizetype copiedUpTo = 0;
+    qsizetype index = 0;
+    while (index + 1 < text.size()) {
+        if (!isPunctuationMark(text[index]) ||
+            UnicodeTextSupport::isWhitespaceUnit(text[index + 1]) || staysJoined(view, index)) {
+            ++index;
+            continue;
+        }
+        output.append(view.sliced(copiedUpTo, index + 1 - copiedUpTo));
+        output.append(u' ');
+        copiedUpTo = index + 1;
+        index += 2;
+    }
+    output.append(view.sliced(copiedUpTo));
+    return output;
+}
+
 // Tidies the space around punctuation marks, in this order: no white space
 // before a mark, one space after a mark that anything but white space
-// follows (a decimal point included: "3. 14"), runs of spaces and tabs made
-// one space, at most one empty line in a row.
+// follows (not inside a number, a dotted abbreviation or an ellipsis), runs
+// of spaces and tabs made one space, at most one empty line in a row.
 QString tidySpacing(const QString& text) {
     using UnicodeTextSupport::replacingRuns;
-    static const UnicodeRegularExpression markFollowedByText(
-        QStringLiteral("([,.;:!?])([^\\s\\n])"));
-    QString tidied =
-        markFollowedByText.replaceAll(removeWhitespaceBeforeMarks(text), QStringLiteral("$1 $2"));
+    QString tidied = spaceAfterMarks(removeWhitespaceBeforeMarks(text));
     tidied = replacingRuns(
         tidied, 2, [](QChar unit) { return unit == u' ' || unit == u'\t'; }, u" ");
     return replacingRuns(

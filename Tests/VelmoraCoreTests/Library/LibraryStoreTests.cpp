@@ -20,6 +20,7 @@
 #include <csignal>
 #include <cstdio>
 #include <fstream>
+#include <limits>
 #include <sstream>
 
 namespace velmora {
@@ -112,6 +113,37 @@ TEST_F(LibraryStoreTest, RecordsSurviveCloseAndReopenNewestFirst) {
     EXPECT_EQ(reopened.store->record(edited.id), edited);
     reopened.store->deleteRecords({edited.id});
     EXPECT_EQ(reopened.store->record(edited.id), std::nullopt);
+}
+
+TEST_F(LibraryStoreTest, TimedSegmentsAreKeptWithTheirRecordAndGoWithIt) {
+    const TranscriptionRecord timed = record(QStringLiteral("Hello there. Fine."), minute(1));
+    const TranscriptionRecord plain = record(QStringLiteral("no timing"), minute(2));
+    const QList<TranscriptionSegment> segments{
+        {.start = 0.0, .end = 1.25, .text = QStringLiteral(" Hello there.")},
+        {.start = std::numeric_limits<double>::quiet_NaN(), .end = 2.0, .text = "lost"},
+        {.start = 1.25, .end = 2.5, .text = QStringLiteral(" Fine.")},
+    };
+    {
+        const LibraryStore::Opening opening =
+            LibraryStore::openPersistent(file_, *FileOperations::standard());
+        opening.store->insertRecord(timed, segments);
+        opening.store->insertRecord(plain);
+    }
+    const LibraryStore::Opening reopened =
+        LibraryStore::openPersistent(file_, *FileOperations::standard());
+    // A time that is no number has no place on a timeline; the rest stays
+    // in order.
+    const QHash<QUuid, QList<TranscriptionSegment>> stored =
+        reopened.store->segments({timed.id, plain.id});
+    EXPECT_EQ(stored,
+              (QHash<QUuid, QList<TranscriptionSegment>>{{timed.id, {segments[0], segments[2]}}}));
+    reopened.store->deleteRecords({timed.id});
+    EXPECT_TRUE(reopened.store->segments({timed.id}).isEmpty());
+    QSqlQuery left = SqliteDatabase::openFileReadOnly(QString::fromStdString(file_.string()))
+                         .execute(QStringLiteral("SELECT count(*) FROM %1")
+                                      .arg(VelmoraMigrationPlan::transcriptionSegmentTable));
+    ASSERT_TRUE(left.next());
+    EXPECT_EQ(left.value(0).toInt(), 0);
 }
 
 // A library large enough to be read in several parts at once, with dates
@@ -326,6 +358,11 @@ TEST_F(LibraryStoreTest, LibraryOfTheFirstLayoutMigratesOnceAndKeepsEveryRecord)
               QList<QUuid>{meetings[2].id});
     EXPECT_EQ(ids(reopened.store->fetchMeetings(QStringLiteral("budget"))),
               QList<QUuid>{meetings[1].id});
+    // The upgraded store keeps segments beside the old records.
+    const TranscriptionRecord timed = record(QStringLiteral("after"), minute(4));
+    const QList<TranscriptionSegment> segments{{.start = 0.0, .end = 1.0, .text = "after"}};
+    reopened.store->insertRecord(timed, segments);
+    EXPECT_EQ(reopened.store->segments({timed.id, records[0].id}).value(timed.id), segments);
 }
 
 // The index cannot be added (here a trigger of its name is in the way):

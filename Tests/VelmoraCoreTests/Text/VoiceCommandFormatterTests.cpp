@@ -54,9 +54,6 @@ TEST(VoiceCommandFormatterTests, LineBreakCommandsAndSpacingAroundMarks) {
         {"line breaks before a mark are removed", "hello new paragraph period", "hello."},
         {"new line in the middle of speech stays", "first line new line second line",
          "first line new line second line"},
-        {"a decimal point gets a space", "pi is 3.14", "pi is 3. 14"},
-        {"a run of full stops gets one space", "wait...", "wait. .."},
-        {"abbreviations get spaces", "e.g. this", "e. g. this"},
         {"white space before a mark goes", "Hello , world", "Hello, world"},
         {"spaces and tabs collapse, line breaks do not", "a  \t b\nc", "a b\nc"},
         {"at most one empty line in a row", "a\n\n\n\nb", "a\n\nb"},
@@ -65,6 +62,33 @@ TEST(VoiceCommandFormatterTests, LineBreakCommandsAndSpacingAroundMarks) {
         {"CJK text passes through; the ideographic full stop is no mark", "你好。 世界  comma",
          "你好。 世界,"},
         {"right-to-left text with a spoken command", "שלום עולם question mark", "שלום עולם?"},
+    });
+}
+
+TEST(VoiceCommandFormatterTests, NumbersAbbreviationsAndEllipsesKeepTheirMarksJoined) {
+    expectFormats({
+        {"a time with a point", "7.15 from platform 4", "7.15 from platform 4"},
+        {"a decimal point", "pi is 3.14", "pi is 3.14"},
+        {"a clock time", "at 10:30 sharp", "at 10:30 sharp"},
+        {"a price", "it costs $4.99", "it costs $4.99"},
+        {"a version number", "update to v1.2.3 today", "update to v1.2.3 today"},
+        {"an address", "ping 192.168.0.1 now", "ping 192.168.0.1 now"},
+        {"a thousands separator", "1,000,000 people", "1,000,000 people"},
+        {"digits of another script", "٣.٥ kg", "٣.٥ kg"},
+        {"a dotted abbreviation", "e.g. this", "e.g. this"},
+        {"a dotted acronym and a time of day", "the U.S.A. at 7.15 a.m. sharp",
+         "the U.S.A. at 7.15 a.m. sharp"},
+        {"an ellipsis", "wait...", "wait..."},
+        {"an ellipsis followed by a word", "wait...then", "wait... then"},
+        {"a number's last point before a word", "version 2.next", "version 2. next"},
+        {"a point between a digit and a letter", "step 3.then", "step 3. then"},
+        {"a point between words", "hello.world", "hello. world"},
+        {"a word point after an abbreviation", "e.g.this", "e.g. this"},
+        {"a comma between a digit and a word", "1,two", "1, two"},
+        {"a question mark between digits", "1?2", "1? 2"},
+        {"a spoken full stop after a number", "the train leaves at 7 period",
+         "the train leaves at 7."},
+        {"a spoken comma after a decimal", "add 3.5 comma new line", "add 3.5,"},
     });
 }
 

@@ -53,12 +53,15 @@ TEST(DisplayLossExitTest, EachRoadOutOfALostDisplaySavesTheTakeAndEndsWithOne) {
         const char* name;
         std::function<void()> loseDisplay;
         // What the child wrote: messages still reach the handler that was
-        // there before.
+        // there before, and the last line says the display went.
         const char* said;
     } cases[] = {
         {"Qt's warning of a broken connection", qtWarns,
-         "BadWindow(.|\n)*The X11 connection broke(.|\n)*the take was saved"},
-        {"Xlib's broken connection", anXlibConnectionBreaks, "the take was saved"},
+         "BadWindow(.|\n)*The X11 connection broke(.|\n)*the take was saved\n"
+         "dantrel: The X11 connection broke: the display went away, so Dantrel ends\\.\n$"},
+        {"Xlib's broken connection", anXlibConnectionBreaks,
+         "the take was saved\n"
+         "dantrel: The X11 connection broke: the display went away, so Dantrel ends\\.\n$"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -67,11 +70,11 @@ TEST(DisplayLossExitTest, EachRoadOutOfALostDisplaySavesTheTakeAndEndsWithOne) {
 }
 
 // Any other exit() while the road is in place still saves the take, and
-// keeps its own status.
+// keeps its own status; the display is still there, so nothing says it went.
 TEST(DisplayLossExitTest, AnotherExitSavesTheTakeAndKeepsItsStatus) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(loseTheDisplay([] { std::exit(4); }), testing::ExitedWithCode(4),
-                "the take was saved");
+                "^the take was saved\n$");
 }
 
 } // namespace velmora

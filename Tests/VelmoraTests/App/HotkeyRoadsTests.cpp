@@ -146,6 +146,29 @@ TEST_F(HotkeyRoadsTest, ABackendThatComesLateTakesTheHotkeyOverFromTheCompositor
     EXPECT_EQ(told.size(), 1);
 }
 
+// Until the portal has answered no road is chosen: a later launch's command
+// is refused at once with why (it never waits, answered, for a choice that
+// may take the portal's 25 s), and only the command of the launch that
+// started the instance is held for the road.
+TEST_F(HotkeyRoadsTest, BeforeTheFirstChoiceCommandsAreRefusedWithWhyAndTheLaunchsOwnIsHeld) {
+    const auto roads = makeRoads(waylandOnThisBus());
+    roads->start();
+    ASSERT_FALSE(roads->road().has_value());
+    EXPECT_FALSE(roads->takesCommands());
+    EXPECT_TRUE(roads->receive({HotkeyCommand::press, {}}));
+    const QString refusal = roads->refuseCommand();
+    EXPECT_TRUE(refusal.contains(QStringLiteral("not chosen yet"))) << refusal.toStdString();
+    EXPECT_TRUE(keyDowns.isEmpty());
+
+    // The first road is the portal, which takes no commands: the held press
+    // goes nowhere, and is not kept for the compositor's road that follows.
+    ASSERT_TRUE(waitForRoad(*roads, HotkeyRoad::compositorKeyBinding, Reason::portalDeclined));
+    EXPECT_TRUE(keyDowns.isEmpty());
+    EXPECT_TRUE(roads->takesCommands());
+    EXPECT_TRUE(roads->receive({HotkeyCommand::tap, {}}));
+    EXPECT_EQ(keyDowns, QList<quint16>{defaultKey});
+}
+
 TEST_F(HotkeyRoadsTest, AfterTheBackendRestartsTheHotkeyWorksAgain) {
     auto backend = std::make_unique<FakeGlobalShortcutsBackend>(bus);
     const auto roads = makeRoads(waylandOnThisBus());
@@ -226,6 +249,21 @@ TEST_F(HotkeyRoadsTest, WithoutASessionBusTheCompositorRoadTakesCommandsAtOnce) 
     EXPECT_EQ(status.reason(), Reason::noSessionBus);
     EXPECT_EQ(keyDowns, QList<quint16>{defaultKey});
     EXPECT_TRUE(told.isEmpty());
+}
+
+// The launch that started the instance pressed; its release came from a
+// later launch before the road was chosen and was refused. Replaying the
+// press alone would start a recording nothing ends.
+TEST_F(HotkeyRoadsTest, AHeldPressWhoseReleaseWasRefusedIsNeverReplayed) {
+    const auto roads = makeRoads(session(true, nullptr));
+    EXPECT_TRUE(roads->receive({HotkeyCommand::press, {}}));
+    EXPECT_FALSE(roads->refuseCommand().isEmpty());
+    roads->start();
+    EXPECT_EQ(roads->road(), HotkeyRoad::compositorKeyBinding);
+    EXPECT_TRUE(keyDowns.isEmpty());
+    // The road then takes the next dictation's commands as usual.
+    EXPECT_TRUE(roads->receive({HotkeyCommand::press, {}}));
+    EXPECT_EQ(keyDowns, QList<quint16>{defaultKey});
 }
 
 TEST_F(HotkeyRoadsTest, OnX11TheKeyGrabIsChosenAtOnce) {

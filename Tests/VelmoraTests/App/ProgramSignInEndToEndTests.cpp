@@ -114,6 +114,7 @@ TEST(ProgramSignInEndToEndTest, GoogleThroughTheDefaultBrowserAndTheRealProgramS
             [] {},
             {},
             {},
+            {},
         },
         machineClock);
     ASSERT_TRUE(server.listen());

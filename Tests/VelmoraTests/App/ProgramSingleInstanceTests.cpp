@@ -6,6 +6,7 @@
 #include "Support/EventLoopWait.h"
 #include "Support/GeneratedModelDictation.h"
 #include "Support/LoadScaledTime.h"
+#include "Support/ProcessesWithEnvironment.h"
 #include "Support/ScopedEnvironmentVariable.h"
 #include "Support/TestEnvironment.h"
 #include "Support/X11WindowProbe.h"
@@ -326,6 +327,38 @@ TEST_F(ProgramHotkeyCommandTest, WithoutASessionBusTheCommandsStillReachTheInsta
     EXPECT_FALSE(log(first).contains(QStringLiteral("Refusing the hotkey command")));
 }
 
+// No address at all, as where a compositor was started from a console:
+// libdbus would start a bus of its own through the X display, with the
+// desktop's portals, keyring and accessibility bus on it, and the portal's
+// first answer would keep the hotkey's road waiting 25 s.
+TEST_F(ProgramHotkeyCommandTest, WithoutASessionBusAddressNoBusIsStartedAndCommandsActAtOnce) {
+    if (!dantrel::test::runsOnPrivateDisplay()) {
+        return;
+    }
+    const dantrel::test::ScopedEnvironmentVariable noAddress("DBUS_SESSION_BUS_ADDRESS",
+                                                             std::nullopt);
+    // Every process the instance starts inherits it.
+    const QByteArray mark = "DANTREL_SESSION_BUS_TEST=" + QByteArray::number(::getpid());
+    const dantrel::test::ScopedEnvironmentVariable marked("DANTREL_SESSION_BUS_TEST",
+                                                          QByteArray::number(::getpid()));
+    configure(false);
+    start(first);
+    ASSERT_TRUE(logGets(first, QStringLiteral("Global hotkey road: Compositor key binding (no "
+                                              "session bus")))
+        << log(first).toStdString();
+    EXPECT_TRUE(log(first).contains(QStringLiteral("Dantrel runs without a session bus")));
+
+    const dantrel::test::CommandResult tap = hotkey("tap");
+    EXPECT_EQ(tap.exitCode, 0) << tap.standardError.toStdString();
+    EXPECT_TRUE(logGets(first, recordingStart)) << log(first).toStdString();
+    EXPECT_EQ(hotkey("tap").exitCode, 0);
+
+    stopInstances();
+    const QList<qint64> left = dantrel::test::processesWithEnvironment(mark);
+    EXPECT_TRUE(left.isEmpty()) << dantrel::test::describeProcesses(left).toStdString();
+    dantrel::test::stopProcessesWithEnvironment(mark);
+}
+
 TEST_F(ProgramHotkeyCommandTest, WithoutAnInstanceTheCommandStartsDantrelAndActsOnIt) {
     if (!dantrel::test::runsOnPrivateDisplay()) {
         return;
@@ -439,10 +472,32 @@ TEST_F(ProgramHotkeyCommandTest, AnInstanceOnTheX11KeyGrabRefusesTheCommand) {
     start(first);
     const dantrel::test::CommandResult press = hotkey("press");
     EXPECT_EQ(press.exitCode, 1);
-    EXPECT_TRUE(press.standardError.contains(QStringLiteral("refused the request")))
+    // The line says why.
+    EXPECT_TRUE(press.standardError.contains(
+        QStringLiteral("refused the request: its hotkey road is X11 key grab, which takes no "
+                       "commands.")))
         << press.standardError.toStdString();
     EXPECT_TRUE(logGets(first, QStringLiteral("Refusing the hotkey command press")));
     EXPECT_FALSE(log(first).contains(recordingStart));
+}
+
+// The first-run setup swallows the hotkey; the compositor's binding that
+// ran the command is told so instead of a success nothing acted on.
+TEST_F(ProgramHotkeyCommandTest, WhileTheFirstRunSetupIsOpenTheCommandIsRefusedWithWhy) {
+    if (!dantrel::test::runsOnPrivateDisplay()) {
+        return;
+    }
+    configure(false);
+    UserDefaultsStore(UserDefaultsStore::standardFilePath())
+        .setBoolean(QString(AppPreferencesKeys::hasCompletedOnboarding), false);
+    start(first);
+    ASSERT_TRUE(logGets(first, QStringLiteral("Global hotkey road: Compositor key binding")))
+        << log(first).toStdString();
+    const dantrel::test::CommandResult tap = hotkey("tap");
+    EXPECT_EQ(tap.exitCode, 1);
+    EXPECT_TRUE(tap.standardError.contains(QStringLiteral("its first-run setup is open")))
+        << tap.standardError.toStdString();
+    EXPECT_FALSE(log(first).contains(recordingStart)) << log(first).toStdString();
 }
 
 // An instance too busy to answer (stopped here) while the compositor runs a

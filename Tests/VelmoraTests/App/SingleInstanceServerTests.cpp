@@ -37,6 +37,7 @@ protected:
                          return takesHotkeyCommands;
                      },
                      {},
+                     {},
                  },
                  clock) {}
 
@@ -130,6 +131,7 @@ TEST_F(SingleInstanceServerTest, AHotkeyThatTakesCommandsAnswersTheLaunchBeforeA
                 return true;
             },
             [&takes] { return takes; },
+            [] { return QStringLiteral("its hotkey road is still being chosen"); },
         },
         clock);
     ASSERT_TRUE(answeringFirst.listen());
@@ -149,6 +151,19 @@ TEST_F(SingleInstanceServerTest, AHotkeyThatTakesCommandsAnswersTheLaunchBeforeA
     // A hotkey that takes none refuses without acting.
     takes = false;
     EXPECT_EQ(launch(), SingleInstanceGuard::Delivery::refused);
+    EXPECT_EQ(answeredBeforeTheAct, std::vector<bool>{true});
+    // And says why, for the launch to print.
+    std::future<SingleInstanceGuard::Answer> refused =
+        std::async(std::launch::async, [&answeredFirstPath] {
+            return SingleInstanceGuard::exchange(
+                answeredFirstPath, SingleInstanceMessage::encodeHotkeyCommand(HotkeyCommand::press),
+                std::chrono::steady_clock::now() + 10s);
+        });
+    ASSERT_TRUE(runEventLoopUntil(
+        [&refused] { return refused.wait_for(0s) == std::future_status::ready; }));
+    const SingleInstanceGuard::Answer answer = refused.get();
+    EXPECT_EQ(answer.delivery, SingleInstanceGuard::Delivery::refused);
+    EXPECT_EQ(answer.refusalReason, "its hotkey road is still being chosen");
     EXPECT_EQ(answeredBeforeTheAct, std::vector<bool>{true});
 }
 

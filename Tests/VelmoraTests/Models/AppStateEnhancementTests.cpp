@@ -222,6 +222,10 @@ TEST_F(AppStateEnhancementTest, SmartModeFallsBackToTheForcedLocalCleanup) {
     EXPECT_FALSE(cleaned.contains(QStringLiteral("um ")));
     EXPECT_TRUE(cleaned.at(0).isUpper());
     EXPECT_TRUE(cleaned.endsWith(QLatin1Char('.')));
+    // A time or a decimal ends no sentence.
+    EXPECT_EQ(
+        enhance(QStringLiteral("the 7.15 from platform 4 costs $4.99"), BuiltInModes::smart()),
+        QStringLiteral("The 7.15 from platform 4 costs $4.99."));
 
     // A Smart mode whose provider answers badly ends the same way.
     useCloudProvider(AIProvider::openAI);

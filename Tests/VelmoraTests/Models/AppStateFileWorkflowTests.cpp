@@ -4,6 +4,7 @@
 #include "Support/RunTask.h"
 #include "VelmoraCore/FileTranscription/WatchFolderManager.h"
 #include "VelmoraCore/FileTranscription/WatchFolderStoredFiles.h"
+#include "VelmoraCore/Library/Exports/TranscriptExportSupport.h"
 #include "VelmoraCore/Preferences/ServiceInitialValues.h"
 #include "VelmoraCore/Support/CancellationError.h"
 
@@ -209,6 +210,30 @@ TEST_F(AppStateFileWorkflowTest, AManualImportOfAnM4aEndsCopiedAndInTheLibrary) 
     ASSERT_TRUE(runEventLoopUntil(
         [&] { return state().fileTranscriptionJobs().fileTranscriptionTask()->isFinished(); }));
     EXPECT_EQ(state().recordingState().stateCase(), Case::idle);
+}
+
+// The engine's timed segments reach the library with the record, so the
+// file's subtitles are timed by them, with the record's cleaned text.
+TEST_F(AppStateFileWorkflowTest, ATranscribedFileKeepsItsTimedSegmentsForItsSubtitles) {
+    useLocalWhisper();
+    ASSERT_TRUE(state().transcribeFile(harness_.toneFile(QStringLiteral("tone.wav"), 3.0)));
+    ASSERT_TRUE(waitForState(Case::complete));
+
+    // Read back from the library file.
+    const QList<TranscriptionRecord> records = harness_.storedRecords();
+    ASSERT_EQ(records.size(), 1);
+    const std::optional<QList<TranscriptExportItem>> items = harness_.history->exportItems(records);
+    ASSERT_TRUE(items);
+    // The generated model hears " hello" from half a second on, and times
+    // its segment to the end of its 30 s window: the cue keeps to the file.
+    ASSERT_EQ(items->front().segments.size(), 1);
+    EXPECT_EQ(items->front().segments[0].start, 0.5);
+    EXPECT_EQ(TranscriptExportSupport::data(TranscriptExportFormat::srt, *items,
+                                            QStringLiteral("Dantrel")),
+              QByteArray("1\n00:00:00,500 --> 00:00:03,000\nHello.\n\n"));
+    harness_.clock.advance(2100ms);
+    ASSERT_TRUE(runEventLoopUntil(
+        [&] { return state().fileTranscriptionJobs().fileTranscriptionTask()->isFinished(); }));
 }
 
 TEST_F(AppStateFileWorkflowTest, AFailedManualImportKeepsARetryableRecordWhileTheFileExists) {

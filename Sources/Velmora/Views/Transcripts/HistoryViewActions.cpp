@@ -16,15 +16,15 @@ namespace velmora {
 
 void HistoryView::exportRecords(const QList<TranscriptionRecord>& records,
                                 TranscriptExportFormat format) {
-    // The list keeps only the start of long texts; the file gets them whole.
-    const std::optional<QList<TranscriptionRecord>> complete =
-        environment_.historyManager.completeRecords(records);
+    // The list keeps only the start of long texts; the file gets them whole,
+    // with the timed segments kept for their subtitles.
+    const std::optional<QList<TranscriptExportItem>> items =
+        environment_.historyManager.exportItems(records);
     // Rendered now, so the file holds the records as they were when chosen.
     const std::optional<QByteArray> data =
-        complete ? TranscriptExportSupport::data(format, TranscriptExportSupport::items(*complete),
-                                                 AppBranding::displayName, environment_.now(),
-                                                 environment_.dates)
-                 : std::nullopt;
+        items ? TranscriptExportSupport::data(format, *items, AppBranding::displayName,
+                                              environment_.now(), environment_.dates)
+              : std::nullopt;
     if (!data) {
         showExportError(
             TranscriptExportSupport::exportFailureMessage(AppBranding::displayName, format));

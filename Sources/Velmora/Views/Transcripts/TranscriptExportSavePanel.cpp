@@ -1,5 +1,6 @@
 #include "TranscriptExportSavePanel.h"
 
+#include "Velmora/Views/ExportFileTypeName.h"
 #include "Velmora/Views/SaveFilePanel.h"
 #include "VelmoraCore/Library/Exports/TranscriptExportSupport.h"
 
@@ -7,16 +8,20 @@ namespace velmora {
 
 namespace {
 
+// Subtitles are named as the desktop names them, so the filter says what
+// the file is; Markdown is plain text to read.
 QString contentTypeName(TranscriptExportFormat format) {
     switch (format) {
     case TranscriptExportFormat::json:
         return QStringLiteral("JSON");
     case TranscriptExportFormat::csv:
         return QStringLiteral("Comma-separated values");
+    case TranscriptExportFormat::srt:
+        return exportFileTypeName(fileExtension(format), QStringLiteral("SubRip subtitles"));
+    case TranscriptExportFormat::vtt:
+        return exportFileTypeName(fileExtension(format), QStringLiteral("WebVTT subtitles"));
     case TranscriptExportFormat::txt:
     case TranscriptExportFormat::md:
-    case TranscriptExportFormat::srt:
-    case TranscriptExportFormat::vtt:
         break;
     }
     return QStringLiteral("Plain text");

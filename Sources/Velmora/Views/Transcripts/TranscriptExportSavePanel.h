@@ -14,8 +14,9 @@ class QWidget;
 namespace velmora {
 
 // The save panel of a transcript export: the proposed file name and the one
-// kind of file the format is saved as (Markdown, SubRip and WebVTT count as
-// plain text). The panel opens without blocking; the answer arrives later.
+// kind of file the format is saved as (Markdown counts as plain text,
+// subtitles by the desktop's name for them). The panel opens without blocking; the answer arrives
+// later.
 class TranscriptExportSavePanel {
 public:
     using Request = ExportSaveRequest;

@@ -1,6 +1,9 @@
 #pragma once
 
+#include "VelmoraCore/Engines/TranscriptionSegment.h"
+
 #include <QDateTime>
+#include <QList>
 #include <QString>
 #include <QUuid>
 
@@ -23,6 +26,9 @@ struct TranscriptExportItem {
     std::optional<QString> modelName;
     // As stored with the record.
     qint64 wordCount = 0;
+    // The engine's timed segments kept with the record, in its order; empty
+    // when none were kept.
+    QList<TranscriptionSegment> segments;
 
     bool operator==(const TranscriptExportItem&) const = default;
 };

@@ -1,6 +1,7 @@
 #include "TranscriptExportSupport.h"
 
 #include "VelmoraCore/Library/Exports/SubtitleCue.h"
+#include "VelmoraCore/Library/Exports/TranscriptSegmentCues.h"
 #include "VelmoraCore/Library/Meetings/MeetingJsonSupport.h"
 #include "VelmoraCore/Support/PrettyPrintedJson.h"
 #include "VelmoraCore/Support/UnicodeTextSupport.h"
@@ -9,6 +10,7 @@
 #include <QStringEncoder>
 #include <QStringList>
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cmath>
@@ -93,15 +95,29 @@ QString subtitleTimestamp(double seconds, QChar separator) {
            paddedNumber(wholeSeconds, 2) + separator + paddedNumber(milliseconds, 3);
 }
 
-// Library records carry no timing: each item is one cue, the items back to
-// back in the given order with a short gap between them.
+// The items back to back in the given order with a short gap between
+// them. An item whose kept segments still match its text is one cue per
+// segment at the segment's time, within the item's audio (a decoder may
+// time its last segment past the end of the audio); any other is one cue
+// over its duration.
 QList<SubtitleCue> virtualTimeline(const QList<TranscriptExportItem>& items) {
     QList<SubtitleCue> cues;
     cues.reserve(items.size());
     double start = 0.0;
     for (const TranscriptExportItem& item : items) {
-        const double end = start + item.duration;
-        cues.append(SubtitleCue::make(start, end, item.text));
+        double end = start + item.duration;
+        if (const auto segmented = TranscriptSegmentCues::cues(item.text, item.segments)) {
+            const auto withinAudio = [&item](double time) {
+                return item.duration > 0.0 ? std::clamp(time, 0.0, item.duration) : time;
+            };
+            for (const SubtitleCue& cue : *segmented) {
+                cues.append(
+                    {start + withinAudio(cue.start), start + withinAudio(cue.end), cue.text});
+                end = std::max(end, cues.back().end);
+            }
+        } else {
+            cues.append(SubtitleCue::make(start, end, item.text));
+        }
         start = end + cueGap;
     }
     return cues;
@@ -158,13 +174,15 @@ std::optional<QByteArray> utf8(const QString& text) {
 
 } // namespace
 
-QList<TranscriptExportItem> items(const QList<TranscriptionRecord>& records) {
+QList<TranscriptExportItem>
+items(const QList<TranscriptionRecord>& records,
+      const QHash<QUuid, QList<TranscriptionSegment>>& segmentsByRecord) {
     QList<TranscriptExportItem> result;
     result.reserve(records.size());
     for (const TranscriptionRecord& record : records) {
         result.append(TranscriptExportItem{record.id, record.text, record.language, record.duration,
                                            record.createdAt, record.backend, record.modelName,
-                                           record.wordCount});
+                                           record.wordCount, segmentsByRecord.value(record.id)});
     }
     return result;
 }

@@ -7,6 +7,7 @@
 
 #include <QByteArray>
 #include <QDateTime>
+#include <QHash>
 #include <QList>
 #include <QString>
 
@@ -20,8 +21,11 @@
 // never depend on a locale.
 namespace velmora::TranscriptExportSupport {
 
-// One item per record, in the given order, nothing trimmed or filtered.
-QList<TranscriptExportItem> items(const QList<TranscriptionRecord>& records);
+// One item per record, in the given order, nothing trimmed or filtered,
+// each with the segments kept for it.
+QList<TranscriptExportItem>
+items(const QList<TranscriptionRecord>& records,
+      const QHash<QUuid, QList<TranscriptionSegment>>& segmentsByRecord = {});
 
 // A file-name stem without extension: the application name and the scope,
 // each trimmed, split at white space, "/", ":" and "\" with the pieces
@@ -56,9 +60,11 @@ QString renderMarkdown(const QList<TranscriptExportItem>& items, const QString& 
 // A pretty-printed array of one object per item; nothing when a number
 // cannot be written as JSON (a duration that is not finite).
 std::optional<QByteArray> renderJSONData(const QList<TranscriptExportItem>& items);
-// Subtitles with one cue per item, the items placed back to back 0.5 s
-// apart. Blank lines inside a text are left out of its cue, where they
-// would end it.
+// Subtitles with the items placed back to back 0.5 s apart: one cue per
+// kept segment of an item whose text still matches its segments (see
+// TranscriptSegmentCues), kept within the item's duration, else one cue per
+// item over its duration. Blank
+// lines inside a text are left out of its cue, where they would end it.
 QString renderSRT(const QList<TranscriptExportItem>& items);
 QString renderVTT(const QList<TranscriptExportItem>& items);
 // A header row and one row per item; text fields are quoted with their

@@ -114,9 +114,26 @@ QStringList version2Statements() {
     return statements;
 }
 
+// Version 3: the table of the records' timed segments, emptied of a
+// record's segments when the record is deleted.
+QStringList version3Statements() {
+    const QString segments = QLatin1String(transcriptionSegmentTable);
+    const QString records = QLatin1String(transcriptionRecordTable);
+    return {
+        QStringLiteral("CREATE TABLE %1 (recordID TEXT NOT NULL, position INTEGER NOT NULL, "
+                       "startTime REAL NOT NULL, endTime REAL NOT NULL, text TEXT NOT NULL, "
+                       "PRIMARY KEY (recordID, position)) WITHOUT ROWID")
+            .arg(segments),
+        QStringLiteral("CREATE TRIGGER %1_afterDeleteSegments AFTER DELETE ON %1 BEGIN "
+                       "DELETE FROM %2 WHERE recordID = old.id; END")
+            .arg(records, segments),
+    };
+}
+
 // The step from version n to n + 1 is steps()[n].
 const QList<QStringList>& steps() {
-    static const QList<QStringList> all{version1Statements(), version2Statements()};
+    static const QList<QStringList> all{version1Statements(), version2Statements(),
+                                        version3Statements()};
     return all;
 }
 
@@ -147,6 +164,10 @@ QStringList expectedColumns(const QString& table) {
     if (table == QLatin1String(meetingRecordTable)) {
         return columnsOf(MeetingCaptureRecord::schemaMetadata(),
                          QLatin1String(meetingFoldedTextColumn));
+    }
+    if (table == QLatin1String(transcriptionSegmentTable)) {
+        return {QStringLiteral("recordID"), QStringLiteral("position"), QStringLiteral("startTime"),
+                QStringLiteral("endTime"), QStringLiteral("text")};
     }
     return {};
 }

@@ -14,7 +14,8 @@ class SqliteDatabase;
 // holds one schema, VelmoraSchemaV1, and no stage between schemas. On disk
 // the layout version is PRAGMA user_version: 0 is a file without the
 // library's tables, 1 the tables of VelmoraSchemaV1, 2 the same tables with
-// a search index over the meetings' folded text as well.
+// a search index over the meetings' folded text as well, 3 with a table of
+// the records' timed segments beside them.
 namespace velmora::VelmoraMigrationPlan {
 
 // A step from one schema to the next.
@@ -31,7 +32,7 @@ QList<VelmoraSchemaV1::SchemaVersion> schemas();
 QList<MigrationStage> stages();
 
 // The layout version this program writes.
-inline constexpr int currentStoreVersion = 2;
+inline constexpr int currentStoreVersion = 3;
 
 // Table and column names. Each model's table has its attributes as
 // columns, plus "rowKey" (the row's own integer key, which its search index
@@ -42,6 +43,10 @@ inline constexpr char transcriptionFoldedTextColumn[] = "textFolded";
 inline constexpr char meetingRecordTable[] = "MeetingCaptureRecord";
 inline constexpr char meetingFoldedTextColumn[] = "searchableTextFolded";
 inline constexpr char meetingSearchIndex[] = "MeetingCaptureRecordSearchIndex";
+// The timed segments of transcription records: the record's id, the
+// segment's place among them, its times in seconds and its text. Not an
+// attribute of the record: only its subtitles read them.
+inline constexpr char transcriptionSegmentTable[] = "TranscriptionRecordSegment";
 
 // The columns a table of the current layout must have, in order.
 QStringList expectedColumns(const QString& table);

@@ -1,5 +1,7 @@
 #include "AtSpiBus.h"
 
+#include "DBusNames.h"
+
 #include <QDBusArgument>
 #include <QDBusMessage>
 #include <QDBusMetaType>
@@ -18,11 +20,17 @@ const AtSpiBus::Object AtSpiBus::registryRoot{QStringLiteral("org.a11y.atspi.Reg
 
 namespace {
 
-// A blocking call on bus that gives up at the deadline. Never starts a
-// service that is not running.
+const QString stringSignature = QStringLiteral("s");
+
+// A blocking call on bus that gives up at the deadline, answered by a reply
+// of replySignature. Never starts a service that is not running.
 std::optional<QList<QVariant>>
 blockingCall(const QDBusConnection& bus, const AtSpiBus::Object& object, const QString& interface,
-             const QString& method, const QList<QVariant>& arguments, AtSpiBus::Deadline deadline) {
+             const QString& method, const QList<QVariant>& arguments, const QString& replySignature,
+             AtSpiBus::Deadline deadline) {
+    if (!DBusNames::isValidBusName(object.service) || !DBusNames::isValidObjectPath(object.path)) {
+        return std::nullopt;
+    }
     const auto remaining =
         std::chrono::ceil<std::chrono::milliseconds>(deadline - AtSpiBus::Clock::now()).count();
     if (remaining <= 0) {
@@ -33,14 +41,14 @@ blockingCall(const QDBusConnection& bus, const AtSpiBus::Object& object, const Q
     message.setArguments(arguments);
     message.setAutoStartService(false);
     const QDBusMessage reply = bus.call(message, QDBus::Block, static_cast<int>(remaining));
-    if (reply.type() != QDBusMessage::ReplyMessage) {
+    if (reply.type() != QDBusMessage::ReplyMessage || reply.signature() != replySignature) {
         return std::nullopt;
     }
     return reply.arguments();
 }
 
-std::optional<QVariant> first(const std::optional<QList<QVariant>>& results) {
-    if (!results || results->isEmpty()) {
+std::optional<QVariant> only(const std::optional<QList<QVariant>>& results) {
+    if (!results || results->size() != 1) {
         return std::nullopt;
     }
     return results->first();
@@ -52,9 +60,10 @@ std::unique_ptr<AtSpiBus> AtSpiBus::open(const QDBusConnection& sessionBus, Dead
     if (!sessionBus.isConnected()) {
         return nullptr;
     }
-    const auto address = first(
+    const auto address = only(
         blockingCall(sessionBus, {QStringLiteral("org.a11y.Bus"), QStringLiteral("/org/a11y/bus")},
-                     QStringLiteral("org.a11y.Bus"), QStringLiteral("GetAddress"), {}, deadline));
+                     QStringLiteral("org.a11y.Bus"), QStringLiteral("GetAddress"), {},
+                     stringSignature, deadline));
     if (!address || address->toString().isEmpty()) {
         return nullptr;
     }
@@ -79,25 +88,30 @@ AtSpiBus::~AtSpiBus() {
 std::optional<QList<QVariant>> AtSpiBus::call(const Object& object, const QString& interface,
                                               const QString& method,
                                               const QList<QVariant>& arguments,
+                                              const QString& replySignature,
                                               Deadline deadline) const {
-    return blockingCall(bus_, object, interface, method, arguments, deadline);
+    return blockingCall(bus_, object, interface, method, arguments, replySignature, deadline);
 }
 
 std::optional<QVariant> AtSpiBus::callForValue(const Object& object, const QString& interface,
                                                const QString& method,
                                                const QList<QVariant>& arguments,
+                                               const QString& replySignature,
                                                Deadline deadline) const {
-    return first(call(object, interface, method, arguments, deadline));
+    return only(call(object, interface, method, arguments, replySignature, deadline));
 }
 
 std::vector<AtSpiBus::Object> AtSpiBus::children(const Object& object, Deadline deadline) const {
-    const auto result =
-        callForValue(object, accessibleInterface, QStringLiteral("GetChildren"), {}, deadline);
+    const auto result = callForValue(object, accessibleInterface, QStringLiteral("GetChildren"), {},
+                                     QStringLiteral("a(so)"), deadline);
     if (!result || !result->canConvert<QDBusArgument>()) {
         return {};
     }
     std::vector<Object> references;
+    bool addressable = true;
     const auto argument = result->value<QDBusArgument>();
+    // Read to the end whatever it holds: a reading left inside the array
+    // keeps what Qt made for it.
     argument.beginArray();
     while (!argument.atEnd()) {
         QString service;
@@ -105,15 +119,21 @@ std::vector<AtSpiBus::Object> AtSpiBus::children(const Object& object, Deadline 
         argument.beginStructure();
         argument >> service >> path;
         argument.endStructure();
+        addressable = addressable && DBusNames::isValidBusName(service);
         references.push_back({service, path.path()});
     }
     argument.endArray();
+    // One name that cannot be addressed spoils the list: the reply counts
+    // as no answer.
+    if (!addressable) {
+        return {};
+    }
     return references;
 }
 
 std::optional<AtSpiBus::StateSet> AtSpiBus::states(const Object& object, Deadline deadline) const {
-    const auto result =
-        callForValue(object, accessibleInterface, QStringLiteral("GetState"), {}, deadline);
+    const auto result = callForValue(object, accessibleInterface, QStringLiteral("GetState"), {},
+                                     QStringLiteral("au"), deadline);
     if (!result) {
         return std::nullopt;
     }
@@ -121,13 +141,17 @@ std::optional<AtSpiBus::StateSet> AtSpiBus::states(const Object& object, Deadlin
 }
 
 std::optional<QString> AtSpiBus::name(const Object& object, Deadline deadline) const {
-    const auto result = callForValue(object, QStringLiteral("org.freedesktop.DBus.Properties"),
-                                     QStringLiteral("Get"),
-                                     {accessibleInterface, QStringLiteral("Name")}, deadline);
-    if (!result) {
+    const auto result = callForValue(
+        object, QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"),
+        {accessibleInterface, QStringLiteral("Name")}, QStringLiteral("v"), deadline);
+    if (!result || !result->canConvert<QDBusVariant>()) {
         return std::nullopt;
     }
-    const QString text = result->value<QDBusVariant>().variant().toString();
+    const QVariant value = result->value<QDBusVariant>().variant();
+    if (value.metaType() != QMetaType::fromType<QString>()) {
+        return std::nullopt;
+    }
+    const QString text = value.toString();
     if (text.isEmpty()) {
         return std::nullopt;
     }
@@ -138,11 +162,11 @@ std::optional<qint32> AtSpiBus::processOf(const Object& application, Deadline de
     const auto pid = callForValue(
         {QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus")},
         QStringLiteral("org.freedesktop.DBus"), QStringLiteral("GetConnectionUnixProcessID"),
-        {application.service}, deadline);
+        {application.service}, QStringLiteral("u"), deadline);
     if (!pid) {
         return std::nullopt;
     }
-    return static_cast<qint32>(pid->toLongLong());
+    return static_cast<qint32>(pid->toUInt());
 }
 
 } // namespace velmora

@@ -18,7 +18,13 @@ namespace velmora {
 // through the session bus's org.a11y.Bus, and blocking calls that each give
 // up at a deadline, so that a hung application yields nothing instead of
 // holding the caller. The accessibility bus is never started from here.
-// Used from one thread.
+//
+// Any application registered there answers, so every reply is taken as it
+// comes from a stranger: its signature is checked before it is read, and
+// every bus name and object path is checked before a call goes to it (libdbus
+// aborts the process on a message addressed to a malformed name). A reply of
+// another signature, or one that names a malformed object, counts as no
+// answer. Used from one thread.
 class AtSpiBus {
 public:
     using Clock = std::chrono::steady_clock;
@@ -62,14 +68,18 @@ public:
 
     bool isConnected() const { return bus_.isConnected(); }
 
-    // The reply's arguments; none on an error reply or when time is up.
+    // The reply's arguments when its signature is replySignature (e.g.
+    // "ii"); none on an error reply, a reply of another signature, a
+    // malformed object, or when time is up.
     std::optional<QList<QVariant>> call(const Object& object, const QString& interface,
                                         const QString& method, const QList<QVariant>& arguments,
-                                        Deadline deadline) const;
-    // The first argument of the reply.
+                                        const QString& replySignature, Deadline deadline) const;
+    // The one argument of a reply whose signature is replySignature (a
+    // single complete type, e.g. "as").
     std::optional<QVariant> callForValue(const Object& object, const QString& interface,
                                          const QString& method, const QList<QVariant>& arguments,
-                                         Deadline deadline) const;
+                                         const QString& replySignature, Deadline deadline) const;
+    // Empty when the object has none, or when one of them is malformed.
     std::vector<Object> children(const Object& object, Deadline deadline) const;
     std::optional<StateSet> states(const Object& object, Deadline deadline) const;
     // The object's accessible name (an application's or a window's).

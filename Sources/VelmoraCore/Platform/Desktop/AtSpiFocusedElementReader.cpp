@@ -70,7 +70,7 @@ std::optional<Object> focusedDescendant(const AtSpiBus& bus, const Object& appli
 std::optional<QString> textBetween(const AtSpiBus& bus, const Object& object, int start, int end,
                                    Deadline deadline) {
     const auto result = bus.callForValue(object, AtSpiBus::textInterface, QStringLiteral("GetText"),
-                                         {start, end}, deadline);
+                                         {start, end}, QStringLiteral("s"), deadline);
     if (!result) {
         return std::nullopt;
     }
@@ -78,14 +78,15 @@ std::optional<QString> textBetween(const AtSpiBus& bus, const Object& object, in
 }
 
 std::optional<QString> selection(const AtSpiBus& bus, const Object& object, Deadline deadline) {
-    const auto count = bus.callForValue(object, AtSpiBus::textInterface,
-                                        QStringLiteral("GetNSelections"), {}, deadline);
+    const auto count =
+        bus.callForValue(object, AtSpiBus::textInterface, QStringLiteral("GetNSelections"), {},
+                         QStringLiteral("i"), deadline);
     if (!count || count->toInt() < 1) {
         return std::nullopt;
     }
-    const auto range =
-        bus.call(object, AtSpiBus::textInterface, QStringLiteral("GetSelection"), {0}, deadline);
-    if (!range || range->size() < 2) {
+    const auto range = bus.call(object, AtSpiBus::textInterface, QStringLiteral("GetSelection"),
+                                {0}, QStringLiteral("ii"), deadline);
+    if (!range) {
         return std::nullopt;
     }
     const int start = range->at(0).toInt();
@@ -97,13 +98,15 @@ std::optional<QString> selection(const AtSpiBus& bus, const Object& object, Dead
 }
 
 FocusedElementContent content(const AtSpiBus& bus, const Object& element, Deadline deadline) {
-    const auto role = bus.callForValue(element, AtSpiBus::accessibleInterface,
-                                       QStringLiteral("GetRole"), {}, deadline);
+    const auto role =
+        bus.callForValue(element, AtSpiBus::accessibleInterface, QStringLiteral("GetRole"), {},
+                         QStringLiteral("u"), deadline);
     if (!role || role->toUInt() == rolePasswordText) {
         return {};
     }
-    const auto interfaces = bus.callForValue(element, AtSpiBus::accessibleInterface,
-                                             QStringLiteral("GetInterfaces"), {}, deadline);
+    const auto interfaces =
+        bus.callForValue(element, AtSpiBus::accessibleInterface, QStringLiteral("GetInterfaces"),
+                         {}, QStringLiteral("as"), deadline);
     if (!interfaces || !interfaces->toStringList().contains(AtSpiBus::textInterface)) {
         return {};
     }
@@ -112,8 +115,9 @@ FocusedElementContent content(const AtSpiBus& bus, const Object& element, Deadli
 
 } // namespace
 
-AtSpiFocusedElementReader::AtSpiFocusedElementReader(std::chrono::milliseconds timeLimit)
-    : timeLimit_(timeLimit) {}
+AtSpiFocusedElementReader::AtSpiFocusedElementReader(std::chrono::milliseconds timeLimit,
+                                                     std::optional<QDBusConnection> sessionBus)
+    : sessionBus_(std::move(sessionBus)), timeLimit_(timeLimit) {}
 
 AtSpiFocusedElementReader::~AtSpiFocusedElementReader() = default;
 
@@ -123,7 +127,7 @@ std::optional<FocusedElementContent> AtSpiFocusedElementReader::read(qint32 proc
         bus_.reset();
     }
     if (!bus_) {
-        bus_ = AtSpiBus::open(QDBusConnection::sessionBus(), deadline);
+        bus_ = AtSpiBus::open(sessionBus_.value_or(QDBusConnection::sessionBus()), deadline);
     }
     if (!bus_) {
         return std::nullopt;

@@ -2,6 +2,7 @@
 
 #include "VelmoraCore/Contracts/Insertion/FocusedElementContent.h"
 
+#include <QDBusConnection>
 #include <QString>
 #include <QtGlobal>
 
@@ -28,7 +29,10 @@ public:
     // The search for the focused element looks at no more elements than this.
     static constexpr int maximumVisitedElements = 1000;
 
-    explicit AtSpiFocusedElementReader(std::chrono::milliseconds timeLimit = defaultTimeLimit);
+    // sessionBus: where the accessibility bus is looked up; the process's
+    // session bus when none, connected at the first read.
+    explicit AtSpiFocusedElementReader(std::chrono::milliseconds timeLimit = defaultTimeLimit,
+                                       std::optional<QDBusConnection> sessionBus = std::nullopt);
     ~AtSpiFocusedElementReader();
     AtSpiFocusedElementReader(const AtSpiFocusedElementReader&) = delete;
     AtSpiFocusedElementReader& operator=(const AtSpiFocusedElementReader&) = delete;
@@ -37,6 +41,7 @@ public:
     std::optional<FocusedElementContent> read(qint32 processIdentifier);
 
 private:
+    const std::optional<QDBusConnection> sessionBus_;
     const std::chrono::milliseconds timeLimit_;
     // The connection to the accessibility bus, kept between reads.
     std::unique_ptr<AtSpiBus> bus_;

@@ -34,14 +34,31 @@ QList<TranscriptExportItem> sampleItems() {
     return {
         {QUuid(QStringLiteral("6f9619ff-8b86-d011-b42d-00c04fc964ff")),
          QStringLiteral("Hello there, \"team\".\n\nSecond paragraph with a / slash."),
-         QStringLiteral("en"), 12.3, utc(2026, 12, 15, 16, 50, 19),
-         QStringLiteral("Local (whisper.cpp)"), QStringLiteral("ggml-base.en"), 9},
+         QStringLiteral("en"),
+         12.3,
+         utc(2026, 12, 15, 16, 50, 19),
+         QStringLiteral("Local (whisper.cpp)"),
+         QStringLiteral("ggml-base.en"),
+         9,
+         {}},
         {QUuid(QStringLiteral("0a1b2c3d-4e5f-4a6b-8c7d-8e9fa0b1c2d3")),
-         QStringLiteral("Ünïcödé — ok"), std::nullopt, 4.25, utc(2026, 12, 16, 9, 5),
-         QStringLiteral("Deepgram"), std::nullopt, 3},
+         QStringLiteral("Ünïcödé — ok"),
+         std::nullopt,
+         4.25,
+         utc(2026, 12, 16, 9, 5),
+         QStringLiteral("Deepgram"),
+         std::nullopt,
+         3,
+         {}},
         {QUuid(QStringLiteral("ffffffff-0000-4000-8000-000000000001")),
-         QStringLiteral("Ship it\nby Friday"), QString(), 2.3, utc(2026, 7, 4, 23, 30),
-         QStringLiteral("Deepgram"), QStringLiteral("nova-2"), 4},
+         QStringLiteral("Ship it\nby Friday"),
+         QString(),
+         2.3,
+         utc(2026, 7, 4, 23, 30),
+         QStringLiteral("Deepgram"),
+         QStringLiteral("nova-2"),
+         4,
+         {}},
     };
 }
 
@@ -105,6 +122,44 @@ TEST(TranscriptExportSupportTest, SubtitlesLoadInFfmpegWithEveryCueAndLine) {
                             "Ünïcödé — ok", "Ship it", "by Friday"};
     test::expectFfmpegKeepsEveryCue(renderSRT(sampleItems()), QStringLiteral("srt"), 3, texts);
     test::expectFfmpegKeepsEveryCue(renderVTT(sampleItems()), QStringLiteral("vtt"), 3, texts);
+}
+
+// A transcribed file's record keeps its engine's segments: its subtitles
+// are one cue per segment at the segment's time, kept within the file's
+// audio, and the next item follows after the file's duration.
+TEST(TranscriptExportSupportTest, SubtitlesShowEachKeptSegmentAtItsTime) {
+    TranscriptExportItem file = sampleItems().at(1);
+    file.text = QStringLiteral("Hello there. The 7.15 from platform 4 is late.");
+    file.duration = 6.0;
+    file.segments = {{.start = 0.0, .end = 1.5, .text = QStringLiteral(" hello there")},
+                     {.start = 1.5, .end = 4.25, .text = QStringLiteral(" the 7.15 from platform")},
+                     {.start = 4.25, .end = 30.0, .text = QStringLiteral(" 4 is late")}};
+    TranscriptExportItem edited = file;
+    edited.text = QStringLiteral("Rewritten entirely.");
+    TranscriptExportItem untimed = file;
+    untimed.duration = 0.0;
+    untimed.segments.removeLast();
+    untimed.text = QStringLiteral("Hello there. The 7.15 from platform");
+    const QList<TranscriptExportItem> items{file, edited, untimed};
+
+    EXPECT_EQ(renderSRT(items).toStdString(),
+              std::string("1\n00:00:00,000 --> 00:00:01,500\nHello there.\n\n"
+                          "2\n00:00:01,500 --> 00:00:04,250\nThe 7.15 from platform\n\n"
+                          "3\n00:00:04,250 --> 00:00:06,000\n4 is late.\n\n"
+                          "4\n00:00:06,500 --> 00:00:12,500\nRewritten entirely.\n\n"
+                          // Without a duration, the segments' own times.
+                          "5\n00:00:13,000 --> 00:00:14,500\nHello there.\n\n"
+                          "6\n00:00:14,500 --> 00:00:17,250\nThe 7.15 from platform\n\n"));
+    EXPECT_EQ(lines(renderVTT(items)).mid(0, 4),
+              (QStringList{"WEBVTT", "", "00:00:00.000 --> 00:00:01.500", "Hello there."}));
+    test::expectFfmpegKeepsEveryCue(renderSRT(items), QStringLiteral("srt"), 6,
+                                    {"Hello there.", "The 7.15 from platform", "4 is late."});
+    // Text, Markdown, CSV and JSON show the record's text as before.
+    EXPECT_EQ(renderCSV({file}), renderCSV({[&] {
+                  TranscriptExportItem untimed = file;
+                  untimed.segments.clear();
+                  return untimed;
+              }()}));
 }
 
 TEST(TranscriptExportSupportTest, CueTextLikeSubtitleSyntaxStaysOneCueOfText) {
@@ -190,9 +245,15 @@ TEST(TranscriptExportSupportTest, MarkdownMetadataShowsWhatTheRecordHas) {
          "**Words:** 2"},
     };
     for (const Case& entry : cases) {
-        const TranscriptExportItem item{
-            QUuid::createUuid(), QStringLiteral("a b"), entry.language,  1.0,
-            exportedAt,          QStringLiteral("B"),   entry.modelName, 2};
+        const TranscriptExportItem item{QUuid::createUuid(),
+                                        QStringLiteral("a b"),
+                                        entry.language,
+                                        1.0,
+                                        exportedAt,
+                                        QStringLiteral("B"),
+                                        entry.modelName,
+                                        2,
+                                        {}};
         EXPECT_EQ(lines(renderMarkdown({item}, appName, exportedAt, usEastern)).at(8),
                   entry.metadata);
     }
@@ -294,13 +355,21 @@ TEST(TranscriptExportSupportTest, ItemsCopyTheRecordsInTheirOrder) {
         QStringLiteral("ggml-tiny"), std::nullopt, TranscriptQualityState::good, std::nullopt,
         std::nullopt, std::nullopt, false, utc(2025, 1, 2, 3, 4));
 
+    const QList<TranscriptionSegment> timed{{.start = 0.5, .end = 3.0, .text = " edited"}};
     const QList<TranscriptExportItem> expected{
         {later.id, QStringLiteral(" edited text "), QStringLiteral("de"), 3.5,
-         utc(2026, 1, 2, 3, 4), QStringLiteral("Groq"), std::nullopt, 17},
-        {earlier.id, QStringLiteral("first"), std::nullopt, 1.0, utc(2025, 1, 2, 3, 4),
-         QStringLiteral("Whisper"), QStringLiteral("ggml-tiny"), 1},
+         utc(2026, 1, 2, 3, 4), QStringLiteral("Groq"), std::nullopt, 17, timed},
+        {earlier.id,
+         QStringLiteral("first"),
+         std::nullopt,
+         1.0,
+         utc(2025, 1, 2, 3, 4),
+         QStringLiteral("Whisper"),
+         QStringLiteral("ggml-tiny"),
+         1,
+         {}},
     };
-    EXPECT_EQ(items({later, earlier}), expected);
+    EXPECT_EQ(items({later, earlier}, {{later.id, timed}, {QUuid::createUuid(), timed}}), expected);
 }
 
 TEST(TranscriptExportSupportTest, FormatsAreNamedByTheirExtensions) {

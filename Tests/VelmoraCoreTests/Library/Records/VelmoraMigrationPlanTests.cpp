@@ -42,8 +42,9 @@ TEST_F(VelmoraMigrationPlanFileTest, EmptyFileMigratesToTablesOfEveryAttribute) 
     }
     const SqliteDatabase reopened = SqliteDatabase::openFile(path());
     EXPECT_EQ(reopened.userVersion(), VelmoraMigrationPlan::currentStoreVersion);
-    for (const char* table : {VelmoraMigrationPlan::transcriptionRecordTable,
-                              VelmoraMigrationPlan::meetingRecordTable}) {
+    for (const char* table :
+         {VelmoraMigrationPlan::transcriptionRecordTable, VelmoraMigrationPlan::meetingRecordTable,
+          VelmoraMigrationPlan::transcriptionSegmentTable}) {
         EXPECT_EQ(columns(reopened, table),
                   VelmoraMigrationPlan::expectedColumns(QLatin1String(table)));
     }

@@ -164,8 +164,8 @@ TEST_F(HistoryViewActionsTest, EachFormatIsRenderedFirstThenSavedWhereThePanelSa
         {TranscriptExportFormat::txt, "Plain text (*.txt)"},
         {TranscriptExportFormat::md, "Plain text (*.md)"},
         {TranscriptExportFormat::json, "JSON (*.json)"},
-        {TranscriptExportFormat::srt, "Plain text (*.srt)"},
-        {TranscriptExportFormat::vtt, "Plain text (*.vtt)"},
+        {TranscriptExportFormat::srt, "SubRip subtitles (*.srt)"},
+        {TranscriptExportFormat::vtt, "WebVTT subtitles (*.vtt)"},
         {TranscriptExportFormat::csv, "Comma-separated values (*.csv)"},
     };
     for (const auto& [format, filter] : expected) {

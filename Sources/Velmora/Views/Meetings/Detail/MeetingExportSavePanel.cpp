@@ -1,5 +1,6 @@
 #include "MeetingExportSavePanel.h"
 
+#include "Velmora/Views/ExportFileTypeName.h"
 #include "Velmora/Views/SaveFilePanel.h"
 #include "VelmoraCore/AppProfile/AppBranding.h"
 #include "VelmoraCore/Library/Exports/TranscriptExportSupport.h"
@@ -7,7 +8,6 @@
 #include "VelmoraCore/Meetings/Presentation/MeetingDetailPresentationSupport.h"
 
 #include <QMessageBox>
-#include <QMimeDatabase>
 #include <QPointer>
 
 namespace velmora {
@@ -15,17 +15,6 @@ namespace velmora {
 namespace {
 
 const QString plainText = QStringLiteral("Plain text");
-
-// The desktop's name for files with this extension, or plain text when it
-// knows none.
-QString registeredTypeName(const QString& extension) {
-    const QMimeType type = QMimeDatabase().mimeTypeForFile(QStringLiteral("export.") + extension,
-                                                           QMimeDatabase::MatchExtension);
-    if (!type.isValid() || type.isDefault() || type.comment().isEmpty()) {
-        return plainText;
-    }
-    return type.comment();
-}
 
 QString contentTypeName(MeetingTranscriptExportFormat format) {
     switch (format) {
@@ -36,7 +25,7 @@ QString contentTypeName(MeetingTranscriptExportFormat format) {
         return QStringLiteral("JSON");
     case MeetingTranscriptExportFormat::subRip:
     case MeetingTranscriptExportFormat::webVTT:
-        return registeredTypeName(fileExtension(format));
+        return exportFileTypeName(fileExtension(format), plainText);
     }
     Q_UNREACHABLE();
     return plainText;
