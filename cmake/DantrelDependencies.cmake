@@ -8,6 +8,8 @@ qcoro_enable_coroutines()
 
 pkg_check_modules(Secret REQUIRED IMPORTED_TARGET libsecret-1)
 pkg_check_modules(Pulse REQUIRED IMPORTED_TARGET libpulse)
+# GSettings, where GNOME keeps the custom shortcut that runs `dantrel --hotkey`.
+pkg_check_modules(Gio REQUIRED IMPORTED_TARGET gio-2.0)
 pkg_check_modules(FFmpeg REQUIRED IMPORTED_TARGET libavformat libavcodec libavutil libswresample)
 pkg_check_modules(SndFile REQUIRED IMPORTED_TARGET sndfile)
 pkg_check_modules(ICU REQUIRED IMPORTED_TARGET icu-uc icu-i18n)

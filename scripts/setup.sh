@@ -32,6 +32,7 @@ packages=(
   qml-module-org-kde-kirigami2 qml-module-qtquick-controls2 qml-module-qtquick-templates2
   qml-module-qtquick-layouts qml-module-qtquick-window2 qml-module-qtgraphicaleffects
   mutter xdg-desktop-portal-gnome
+  libglib2.0-dev libglib2.0-bin gsettings-desktop-schemas gnome-settings-daemon-common
 )
 
 as_root() {

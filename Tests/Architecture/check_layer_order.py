@@ -19,7 +19,7 @@ KESTRUNE = "Sources/Kestrune/"
 # System headers that only Platform/ (VelmoraCore) or ML/ (Kestrune) include; the
 # Wayland protocols' generated client headers among them.
 PLATFORM_ONLY_HEADERS = re.compile(
-    r"^(X11/|pulse/|libsecret/|xcb/|QtDBus|QDBus|atspi/|wayland-|xkbcommon/|[\w.-]+-client-protocol\.h$)")
+    r"^(X11/|pulse/|libsecret/|gio/|glib|xcb/|QtDBus|QDBus|atspi/|wayland-|xkbcommon/|[\w.-]+-client-protocol\.h$)")
 # The values Platform fills and the interfaces it implements, below every
 # feature; Platform includes them, AppProfile/ and Support/, and no feature.
 CONTRACTS = "Contracts"
@@ -123,7 +123,7 @@ def kestrune_violation(rules, rel, target):
 
 def system_header_violation(rel, text):
     if rel.startswith(CORE) and not rel.startswith(CORE + "Platform/") and PLATFORM_ONLY_HEADERS.match(text):
-        return ("X11, Wayland, PulseAudio, libsecret, AT-SPI and D-Bus headers are included only in "
+        return ("X11, Wayland, PulseAudio, libsecret, GIO, AT-SPI and D-Bus headers are included only in "
                 "VelmoraCore/Platform/")
     if rel.startswith((CORE, KESTRUNE)) and WIDGETS_HEADERS.match(text):
         return "the libraries never include Qt Widgets"

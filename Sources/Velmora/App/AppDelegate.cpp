@@ -268,6 +268,11 @@ void AppDelegate::applicationDidFinishLaunching() {
     services_.permissions().syncAll();
     followPermissions();
     connect(&hotkeyRoads_, &HotkeyRoads::roadChanged, this, &AppDelegate::followHotkeyRoad);
+    if (services_.desktop().hotkeyRoad) {
+        // The tray names the chord the road now knows to start a recording.
+        connect(services_.desktop().hotkeyRoad.get(), &HotkeyRoadStatus::changed, this,
+                [this] { updateMenuBarIcon(appState_.recordingState()); });
+    }
     hotkeyRoads_.start();
 
     const QPointer self(this);

@@ -20,6 +20,7 @@
 #include "VelmoraCore/Preferences/AppPreferences.h"
 #include "VelmoraCore/Presentation/MenuBarPresentationSupport.h"
 #include "VelmoraCore/Presentation/Readiness/WorkspaceReadiness.h"
+#include "VelmoraCore/Shortcuts/Presentation/HotkeyStartKeys.h"
 #include "VelmoraCore/Text/Insertion/AccessibilityContextProvider.h"
 
 #include <QLayout>
@@ -61,6 +62,7 @@ void AppDelegate::fillPopoverOnFirstOpen() {
             // The shell's clock and motion setting, as its windows have them.
             .clock = clock_,
             .reduceMotion = services_.reduceMotion(),
+            .hotkeyRoad = services_.desktop().hotkeyRoad,
             .revealFile = [desktop = services_.desktop().actions](
                               const std::filesystem::path& file) { desktop->revealFile(file); },
             .meetingCaptures = ifCaptures,
@@ -131,15 +133,18 @@ void AppDelegate::updateMenuBarIcon(const RecordingState& state) {
     if (!statusItem_) {
         return;
     }
-    const AppStatusItemPresentation presentation =
-        AppStatusItemPresentation::forState(state, services_.modeManager().activeMode().name,
-                                            AppPreferences::hotkeyDisplayString(*defaults_));
+    // Only a chord known to start a recording is named.
+    const QString chord = HotkeyStartKeys::of(services_.desktop().hotkeyRoad.get(),
+                                              AppPreferences::hotkeyDisplayString(*defaults_))
+                              .chord.value_or(QString());
+    const AppStatusItemPresentation presentation = AppStatusItemPresentation::forState(
+        state, services_.modeManager().activeMode().name, chord);
     statusItem_->setIcon(SymbolIcon::icon(presentation.symbolName,
                                           presentation.tint.value_or(VLColor::textPrimary()),
                                           AppStatusItemPresentation::symbolPointSize));
     statusItem_->setToolTip(presentation.toolTip);
     if (statusItemMenu_) {
-        statusItemMenu_->update(state, AppPreferences::hotkeyDisplayString(*defaults_));
+        statusItemMenu_->update(state, chord);
     }
 }
 

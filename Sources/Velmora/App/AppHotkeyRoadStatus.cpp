@@ -1,20 +1,24 @@
 #include "AppHotkeyRoadStatus.h"
 
+#include "VelmoraCore/Contracts/Hotkeys/DesktopHotkeyBindings.h"
 #include "VelmoraCore/Contracts/Insertion/Pasteboard.h"
 #include "VelmoraCore/Platform/Portal/GlobalShortcutsHotkeySource.h"
+#include "VelmoraCore/Preferences/ShortcutChordLabel.h"
 #include "VelmoraCore/Preferences/UserDefaultsStore.h"
 
 #include <utility>
 
 namespace velmora {
 
-AppHotkeyRoadStatus::AppHotkeyRoadStatus(HotkeyRoad road, std::shared_ptr<Pasteboard> pasteboard,
-                                         QString currentDesktop,
-                                         std::shared_ptr<UserDefaultsStore> defaults)
+AppHotkeyRoadStatus::AppHotkeyRoadStatus(
+    HotkeyRoad road, std::shared_ptr<Pasteboard> pasteboard, QString currentDesktop,
+    std::shared_ptr<UserDefaultsStore> defaults,
+    std::shared_ptr<const DesktopHotkeyBindings> desktopBindings)
     : road_(road)
     , pasteboard_(std::move(pasteboard))
     , currentDesktop_(std::move(currentDesktop))
     , defaults_(std::move(defaults))
+    , desktopBindings_(std::move(desktopBindings))
     , modifierAloneArrives_(defaults_ && !currentDesktop_.isEmpty() &&
                             defaults_->string(QString(modifierAloneDesktopKey)) ==
                                 currentDesktop_) {}
@@ -84,7 +88,17 @@ bool AppHotkeyRoadStatus::isKdeDesktop() const {
 }
 
 QString AppHotkeyRoadStatus::desktopTrigger() const {
-    return portalSource_ ? portalSource_->recordingTriggerDescription() : QString();
+    if (portalSource_) {
+        return portalSource_->recordingTriggerDescription();
+    }
+    // GNOME's custom shortcuts bind only on GNOME, whatever else has their
+    // settings installed.
+    if (road_ != HotkeyRoad::compositorKeyBinding || !desktopBindings_ ||
+        !desktopIs(QStringLiteral("GNOME"))) {
+        return {};
+    }
+    const std::optional<GlobalHotkeyChord> chord = desktopBindings_->hotkeyCommandChord();
+    return chord ? ShortcutChordLabel::text(chord->keyCode, chord->modifiers) : QString();
 }
 
 void AppHotkeyRoadStatus::changeShortcut(std::function<void(bool accepted)> done) {

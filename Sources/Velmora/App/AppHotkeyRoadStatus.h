@@ -9,6 +9,7 @@
 
 namespace velmora {
 
+class DesktopHotkeyBindings;
 class GlobalShortcutsHotkeySource;
 class Pasteboard;
 class UserDefaultsStore;
@@ -16,7 +17,10 @@ class UserDefaultsStore;
 // The road the root chose for the global hotkey, as the views see it: the
 // root's hotkey roads tell it the road and source in use and why, the portal's source gives the
 // desktop's trigger and its dialog, the compositor's commands say that the
-// binding runs, and lines go on the program's clipboard. What the "Press it
+// binding runs, and lines go on the program's clipboard. On GNOME's
+// compositor road the desktop's trigger is the key its custom shortcut
+// binds to `dantrel --hotkey`, read from the desktop's settings at each
+// ask. What the "Press it
 // now" check saw is kept in the settings, under the desktop it ran on: a
 // modifier-only hotkey chosen after it must go on working, and be shown as
 // usable, at the next launch.
@@ -28,10 +32,12 @@ public:
     static constexpr QLatin1StringView modifierAloneDesktopKey{"modifierAloneArrivesOnDesktop"};
 
     // `currentDesktop` is $XDG_CURRENT_DESKTOP (colon-separated names).
-    // Without `defaults` the check's outcome lasts as long as the status.
+    // Without `defaults` the check's outcome lasts as long as the status;
+    // without `desktopBindings` no custom shortcut is read.
     AppHotkeyRoadStatus(HotkeyRoad road, std::shared_ptr<Pasteboard> pasteboard,
                         QString currentDesktop,
-                        std::shared_ptr<UserDefaultsStore> defaults = nullptr);
+                        std::shared_ptr<UserDefaultsStore> defaults = nullptr,
+                        std::shared_ptr<const DesktopHotkeyBindings> desktopBindings = nullptr);
     ~AppHotkeyRoadStatus() override;
 
     // The road chosen, with its source's capabilities, the portal's source
@@ -69,6 +75,7 @@ private:
     const std::shared_ptr<Pasteboard> pasteboard_;
     const QString currentDesktop_;
     const std::shared_ptr<UserDefaultsStore> defaults_;
+    const std::shared_ptr<const DesktopHotkeyBindings> desktopBindings_;
     bool compositorBindingSeen_ = false;
     bool modifierAloneArrives_ = false;
 };

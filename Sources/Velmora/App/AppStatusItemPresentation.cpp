@@ -17,7 +17,10 @@ AppStatusItemPresentation AppStatusItemPresentation::forState(const RecordingSta
     case RecordingState::Case::idle:
         return {defaultSymbolName, std::nullopt,
                 AppBranding::displayName + QStringLiteral(" - ") + activeModeName +
-                    QStringLiteral(" mode (") + hotkeyDisplay + QStringLiteral(")")};
+                    QStringLiteral(" mode") +
+                    (hotkeyDisplay.isEmpty()
+                         ? QString()
+                         : QStringLiteral(" (") + hotkeyDisplay + QStringLiteral(")"))};
     case RecordingState::Case::starting:
         return {defaultSymbolName, VLColor::processingBlue(),
                 QStringLiteral("Starting recording\u2026")};

@@ -41,6 +41,7 @@
 #include "VelmoraCore/Platform/Desktop/AnsweringKeychain.h"
 #include "VelmoraCore/Platform/Desktop/DesktopSession.h"
 #include "VelmoraCore/Platform/Desktop/FreedesktopNotifier.h"
+#include "VelmoraCore/Platform/Desktop/GnomeCustomShortcuts.h"
 #include "VelmoraCore/Platform/Desktop/LinuxAccessibilityContextSystem.h"
 #include "VelmoraCore/Platform/Desktop/LinuxDesktopAccess.h"
 #include "VelmoraCore/Platform/Desktop/SecretServiceKeychain.h"
@@ -430,7 +431,8 @@ void ApplicationServices::buildHotkeyRoads() {
         hotkeyRoadStatus_ = std::make_shared<AppHotkeyRoadStatus>(
             HotkeyRoads::firstGuessFor(roads),
             desktopInput_ ? desktopInput_->pasteboard() : Pasteboard::general(),
-            qEnvironmentVariable("XDG_CURRENT_DESKTOP"), defaults_);
+            qEnvironmentVariable("XDG_CURRENT_DESKTOP"), defaults_,
+            std::make_shared<const GnomeCustomShortcuts>());
         desktop_.hotkeyRoad = hotkeyRoadStatus_;
     }
     hotkeyRoads_ =

@@ -14,6 +14,7 @@
 #include "VelmoraCore/Preferences/UserDefaultsStore.h"
 #include "VelmoraCore/ScreenshotStaging/ScreenshotStagingLibrary.h"
 #include "VelmoraCore/ScreenshotStaging/ScreenshotStagingSupport.h"
+#include "VelmoraCore/Shortcuts/Presentation/HotkeyStartKeys.h"
 #include "WorkspacePlaceholderView.h"
 
 namespace velmora {
@@ -57,8 +58,11 @@ MainWindowWorkspaceFactories::Factory transcriptsWorkspace(AppState* appState,
             .interfaceShortcutStore = services.interfaceShortcuts,
             .clock = services.views.clock(),
             .hotkeyDisplay =
-                [defaults = services.views.defaults()] {
-                    return AppPreferences::hotkeyDisplayString(*defaults);
+                [defaults = services.views.defaults(), road = services.desktop.hotkeyRoad] {
+                    return HotkeyStartKeys::of(road.get(),
+                                               AppPreferences::hotkeyDisplayString(*defaults))
+                        .phrase()
+                        .value_or(HotkeyStartKeys::unboundPhrase);
                 },
             .reduceMotion = reduceMotion(),
         };

@@ -297,15 +297,10 @@ void MainWindowHomeView::connectSources() {
 
 // Presentation
 
-std::optional<QString> MainWindowHomeView::hotkeyDisplay() const {
-    const QString stored =
-        AppPreferences::hotkeyDisplayString(*requiredService(environment_.defaults, "defaults"));
-    const HotkeyRoadStatus* const road = environment_.hotkeyRoad.get();
-    if (road == nullptr) {
-        return stored;
-    }
-    return HotkeyStartKeys::keys(road->road(), stored, road->desktopTrigger(),
-                                 road->compositorBindingSeen());
+HotkeyStartKeys MainWindowHomeView::startKeys() const {
+    return HotkeyStartKeys::of(
+        environment_.hotkeyRoad.get(),
+        AppPreferences::hotkeyDisplayString(*requiredService(environment_.defaults, "defaults")));
 }
 
 WorkspaceReadiness MainWindowHomeView::workspaceReadiness() const {
@@ -351,7 +346,7 @@ void MainWindowHomeView::refreshResults() {
         if (readiness.engine && !readiness.engine->canTranscribe()) {
             emptyCard_->setEngineMissing(readiness.engine->headline(), readiness.engine->detail());
         } else {
-            emptyCard_->setHotkeyDisplay(hotkeyDisplay());
+            emptyCard_->setHotkeyDisplay(startKeys().phrase());
         }
         return;
     }
@@ -374,7 +369,7 @@ void MainWindowHomeView::refreshHero() {
         activity == CaptureActivity::idle && environment_.appState.lastFailure().has_value();
     const AppStatusPresentation status = AppStatusPresentationSupport::status(
         failureStands ? CaptureActivity::error : activity, readiness.needsAttention);
-    const std::optional<QString> hotkey = hotkeyDisplay();
+    const HotkeyStartKeys keys = startKeys();
     badge_->setPresentation(status);
 
     const bool ready = readiness.state.kind() == WorkspaceReadiness::State::Kind::ready;
@@ -386,8 +381,8 @@ void MainWindowHomeView::refreshHero() {
             environment_.permissions.inputMonitoringStatus() == PermissionStatus::granted;
         recordButton_->setContent(activity,
                                   MainWindowHomePresentationSupport::recordButtonPresentation(
-                                      activity, inputMonitoringGranted, hotkey),
-                                  hotkey.value_or(QString()));
+                                      activity, inputMonitoringGranted, keys.phrase()),
+                                  keys.chord.value_or(QString()));
         return;
     }
     const LocalModelPickerState picker =
@@ -404,8 +399,7 @@ void MainWindowHomeView::refreshHero() {
     }
     panel_->setContent(readiness, status,
                        MainWindowHomePresentationSupport::readinessItems(
-                           environment_.permissions.summary(),
-                           hotkey.value_or(HotkeyStartKeys::notBoundValue),
+                           environment_.permissions.summary(), keys.value(),
                            environment_.appState.selectedBackend(), modelName, hasUsableModel));
 }
 

@@ -5,6 +5,7 @@
 #include "VelmoraCore/AppProfile/AppBranding.h"
 #include "VelmoraCore/AppProfile/AppInstallContext.h"
 #include "VelmoraCore/Presentation/Readiness/WorkspaceReadiness.h"
+#include "VelmoraCore/Shortcuts/Presentation/HotkeyStartKeys.h"
 #include "VelmoraCore/Support/Time/ContinuousClock.h"
 
 #include <QWidget>
@@ -128,7 +129,7 @@ private:
     void recordPressed();
     // The keys that start a recording on this desktop; none where the
     // compositor must bind the hotkey first.
-    std::optional<QString> hotkeyDisplay() const;
+    HotkeyStartKeys startKeys() const;
 
     Environment environment_;
     QScrollArea* scroll_ = nullptr;

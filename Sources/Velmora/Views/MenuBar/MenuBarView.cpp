@@ -29,6 +29,7 @@
 #include "VelmoraCore/Permissions/PermissionsManager.h"
 #include "VelmoraCore/Preferences/AppPreferences.h"
 #include "VelmoraCore/Presentation/MenuBarPresentationSupport.h"
+#include "VelmoraCore/Shortcuts/Presentation/HotkeyStartKeys.h"
 #include "VelmoraCore/Support/CountedNoun.h"
 #include "VelmoraCore/Support/WordCount.h"
 #include "VelmoraCore/Text/Insertion/TextInsertionPlan.h"
@@ -221,7 +222,9 @@ void MenuBarView::refresh() {
         MenuBarPresentationSupport::recordControl(activity, appState_.processingStage());
     recordCard_->setContent(
         control, accent(state), state.stateCase() == RecordingState::Case::recording,
-        AppPreferences::hotkeyDisplayString(appState_.preferences().defaults()));
+        HotkeyStartKeys::of(services_.hotkeyRoad.get(),
+                            AppPreferences::hotkeyDisplayString(appState_.preferences().defaults()))
+            .chord.value_or(QString()));
 
     const WorkspaceReadiness readiness = workspaceReadiness();
     const bool showsBanner = readiness.state.kind() != WorkspaceReadiness::State::Kind::ready ||

@@ -23,6 +23,7 @@ namespace velmora {
 class AppState;
 class BottomBarButton;
 class CopyFeedbackController;
+class HotkeyRoadStatus;
 class MenuBarAttentionBanner;
 class MenuBarRecordCard;
 class MenuBarResultCard;
@@ -68,6 +69,9 @@ public:
         ContinuousClock& clock;
         // The desktop's animation setting; must be handed in.
         std::optional<bool> reduceMotion = std::nullopt;
+        // The hotkey's road, which says which chord starts a recording; the
+        // stored hotkey is named when null.
+        std::shared_ptr<HotkeyRoadStatus> hotkeyRoad = nullptr;
         // The desktop clipboard when null.
         std::shared_ptr<Pasteboard> pasteboard = nullptr;
         // Shows a file in the file manager; required.

@@ -11,12 +11,26 @@
 #include "VelmoraCore/Permissions/PermissionRowCopy.h"
 #include "VelmoraCore/Permissions/PermissionsManager.h"
 #include "VelmoraCore/Preferences/AppPreferences.h"
+#include "VelmoraCore/Shortcuts/Presentation/HotkeyStartKeys.h"
 
 #include <QPointer>
 #include <QVBoxLayout>
 #include <qcoro/qcorotask.h>
 
 namespace velmora {
+namespace {
+
+// Names the shortcut only where its key is known: on the compositor's road
+// the user binds a key of their own.
+QString keyboardAccessSubtitle(const HotkeyStartKeys& keys) {
+    const QString shortcut =
+        keys.chord ? QStringLiteral("global shortcut (") + *keys.chord + QStringLiteral(")")
+                   : QStringLiteral("global shortcut");
+    return QStringLiteral("Optional. Lets the ") + shortcut + QStringLiteral(" work\noutside ") +
+           AppBranding::displayName + QStringLiteral(".");
+}
+
+} // namespace
 
 OnboardingPermissionsStep::OnboardingPermissionsStep(const OnboardingStepContext& context,
                                                      QWidget* parent)
@@ -91,10 +105,9 @@ OnboardingPermissionsStep::OnboardingPermissionsStep(const OnboardingStepContext
         {.icon = QStringLiteral("keyboard"),
          .iconColor = VLColor::warning(),
          .title = QStringLiteral("Allow Keyboard Access"),
-         .subtitle =
-             QStringLiteral("Optional. Lets the global shortcut (") +
-             AppPreferences::hotkeyDisplayPhrase(context.appState.preferences().defaults()) +
-             QStringLiteral(") work\noutside ") + AppBranding::displayName + QStringLiteral("."),
+         .subtitle = keyboardAccessSubtitle(HotkeyStartKeys::of(
+             context.environment.hotkeyRoad.get(),
+             AppPreferences::hotkeyDisplayString(context.appState.preferences().defaults()))),
          .badge = std::nullopt,
          .deniedHint = std::nullopt,
          .grantLabel = QStringLiteral("Allow"),

@@ -96,6 +96,10 @@ OnboardingReadyStep::OnboardingReadyStep(const OnboardingStepContext& context, Q
     connect(&context.modelManager, &WhisperModelManager::damagedModelIdsChanged, this,
             &OnboardingReadyStep::render);
     connect(&context.state, &OnboardingFlowState::changed, this, &OnboardingReadyStep::render);
+    if (context.environment.hotkeyRoad) {
+        connect(context.environment.hotkeyRoad.get(), &HotkeyRoadStatus::changed, this,
+                &OnboardingReadyStep::render);
+    }
 }
 
 void OnboardingReadyStep::render() {
@@ -105,12 +109,9 @@ void OnboardingReadyStep::render() {
         permissions.accessibilityStatus() == PermissionStatus::granted;
     const bool inputMonitoringGranted =
         permissions.inputMonitoringStatus() == PermissionStatus::granted;
-    const QString stored = AppPreferences::hotkeyDisplayString(preferences.defaults());
-    const HotkeyRoadStatus* const road = context_.environment.hotkeyRoad.get();
-    const std::optional<QString> hotkey =
-        road == nullptr ? std::optional<QString>(stored)
-                        : HotkeyStartKeys::keys(road->road(), stored, road->desktopTrigger(),
-                                                road->compositorBindingSeen());
+    const HotkeyStartKeys keys =
+        HotkeyStartKeys::of(context_.environment.hotkeyRoad.get(),
+                            AppPreferences::hotkeyDisplayString(preferences.defaults()));
 
     const bool trayAvailable =
         !context_.environment.systemTrayAvailable || context_.environment.systemTrayAvailable();
@@ -122,7 +123,7 @@ void OnboardingReadyStep::render() {
         header_->title().setText(allSetTitle);
         header_->body()->setText(
             AppEntryPointPolicy::fromPreferences(preferences)
-                .readyStepMessage(inputMonitoringGranted, hotkey, trayAvailable));
+                .readyStepMessage(inputMonitoringGranted, keys.phrase(), trayAvailable));
     } else {
         const bool downloadMissing = engine.fix() == DictationEngineReadiness::Fix::downloadModel &&
                                      context_.modelManager.downloadFailed();
@@ -138,7 +139,7 @@ void OnboardingReadyStep::render() {
     recap_->setPreview(preview.value_or(QString()));
     recap_->setVisible(preview.has_value());
     showPills(OnboardingReadyRules::setupPills(accessibilityGranted, inputMonitoringGranted,
-                                               hotkey.value_or(HotkeyStartKeys::notBoundValue),
+                                               keys.value(),
                                                context_.state.selectedOnboardingMode()));
     insertionNotice_->setVisible(!accessibilityGranted);
     inputMonitoringLine_->setVisible(!inputMonitoringGranted);

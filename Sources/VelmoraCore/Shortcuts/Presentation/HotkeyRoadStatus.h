@@ -40,8 +40,10 @@ public:
     // The desktop is KDE Plasma (its "Legacy X11 App Support" can let the X11
     // source see a modifier on its own).
     virtual bool isKdeDesktop() const = 0;
-    // The recording hotkey's trigger as the desktop describes it; empty when
-    // the desktop has not bound it or gave no words for it.
+    // The recording hotkey's trigger as the desktop describes it (the
+    // portal's words; on GNOME's compositor road the key of the custom
+    // shortcut that runs `dantrel --hotkey`); empty when the desktop has not
+    // bound it or gave no words for it.
     virtual QString desktopTrigger() const = 0;
     // The compositor's binding has run `dantrel --hotkey` in this session,
     // so the user has bound the hotkey there.

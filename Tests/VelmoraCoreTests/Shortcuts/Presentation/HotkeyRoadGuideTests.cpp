@@ -122,30 +122,39 @@ TEST(HotkeyRoadGuideTest, TheCompositorLinesNameTheStoredHotkey) {
     }
 }
 
-TEST(HotkeyStartKeysTests, NameTheKeysEachRoadStartsARecordingWith) {
+// The stored hotkey is "Alt+Space"; on the compositor road the user may have
+// bound any other key, so only what the desktop names is named.
+TEST(HotkeyStartKeysTests, NameOnlyTheKeysKnownToStartARecording) {
     const struct {
         const char* name;
         HotkeyRoad road;
         const char* desktopTrigger;
         bool compositorBindingSeen;
-        std::optional<QString> keys;
+        std::optional<QString> phrase;
+        QString value;
     } cases[] = {
-        {"X11: the stored hotkey", HotkeyRoad::x11KeyGrab, "", false, "Alt+Space"},
+        {"X11: the stored hotkey", HotkeyRoad::x11KeyGrab, "", false, "Alt+Space", "Alt+Space"},
         {"portal: the desktop's words", HotkeyRoad::desktopShortcutPortal, "Ctrl+Alt+D", false,
-         "Ctrl+Alt+D"},
+         "Ctrl+Alt+D", "Ctrl+Alt+D"},
         {"portal without words: the hotkey it was asked to bind", HotkeyRoad::desktopShortcutPortal,
-         "", false, "Alt+Space"},
-        {"compositor before its binding ran: none", HotkeyRoad::compositorKeyBinding, "", false,
-         std::nullopt},
-        {"compositor once its binding ran", HotkeyRoad::compositorKeyBinding, "", true,
-         "Alt+Space"},
+         "", false, "Alt+Space", "Alt+Space"},
+        {"compositor before anything is bound: none", HotkeyRoad::compositorKeyBinding, "", false,
+         std::nullopt, HotkeyStartKeys::notBoundValue},
+        {"compositor whose binding ran, no key named: not the stored hotkey",
+         HotkeyRoad::compositorKeyBinding, "", true, HotkeyStartKeys::boundShortcutPhrase,
+         HotkeyStartKeys::boundShortcutValue},
+        {"GNOME's custom shortcut names its key, before it ran", HotkeyRoad::compositorKeyBinding,
+         "Super+D", false, "Super+D", "Super+D"},
+        {"GNOME's custom shortcut names its key, once it ran", HotkeyRoad::compositorKeyBinding,
+         "Ctrl+Shift+F9", true, "Ctrl+Shift+F9", "Ctrl+Shift+F9"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(HotkeyStartKeys::keys(c.road, QStringLiteral("Alt+Space"),
-                                        QString::fromUtf8(c.desktopTrigger),
-                                        c.compositorBindingSeen),
-                  c.keys);
+        const HotkeyStartKeys keys =
+            HotkeyStartKeys::of(c.road, QStringLiteral("Alt+Space"),
+                                QString::fromUtf8(c.desktopTrigger), c.compositorBindingSeen);
+        EXPECT_EQ(keys.phrase(), c.phrase);
+        EXPECT_EQ(keys.value(), c.value);
     }
 }
 

@@ -34,6 +34,7 @@
 #include <QAbstractButton>
 #include <QDir>
 #include <QEnterEvent>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QMenu>
 #include <QMessageBox>
@@ -214,7 +215,7 @@ TEST_F(MenuBarViewTest, TheRecordCardFollowsEveryRecordingState) {
          {},
          false,
          "record"},
-        {nullptr,
+        {"menu-bar-starting",
          RecordingState::starting(),
          {},
          "Preparing microphone…",
@@ -270,6 +271,11 @@ TEST_F(MenuBarViewTest, TheRecordCardFollowsEveryRecordingState) {
         state().setProcessingStage(c.stage);
         state().setRecordingState(c.recording);
         EXPECT_EQ(find<QLabel>("recordTitle")->text(), c.title);
+        // The title elides, but none of these is long enough to need it:
+        // "Preparing microphone…" reads whole.
+        const QLabel& title = *find<QLabel>("recordTitle");
+        EXPECT_LE(QFontMetrics(title.font()).horizontalAdvance(title.text()),
+                  title.contentsRect().width());
         EXPECT_EQ(card->accent(), c.accent);
         EXPECT_EQ(shows("recordDetail"), c.detail.has_value());
         if (c.detail) {
