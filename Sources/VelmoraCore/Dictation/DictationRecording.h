@@ -192,10 +192,11 @@ public:
     // Ends the capture of a recording or paused take and transcribes it in
     // transcriptionTask; a stop while starting cancels instead. An
     // interruption's message, when given, is the stage shown while
-    // validating and transcribing; after the microphone went away, the note
-    // says how much was kept, and a take that held no words fails as
-    // microphoneWentAway rather than as no speech, without a sound, and
-    // stays shown until the user acts.
+    // validating and transcribing; after the microphone or the sound server
+    // went away, the note says which and how much was kept, and a take that
+    // held no words fails as microphoneWentAway (soundServerWentAway) rather
+    // than as no speech, without a sound, and stays shown until the user
+    // acts.
     void stop(std::optional<CaptureInterruption> interruption);
     // Recording only.
     void pause();

@@ -23,6 +23,23 @@ namespace fs = std::filesystem;
 
 namespace {
 
+std::optional<MicrophoneLossNote::Lost>
+lostInput(const std::optional<CaptureInterruption>& interruption) {
+    if (!interruption) {
+        return std::nullopt;
+    }
+    switch (interruption->cause) {
+    case CaptureInterruption::Cause::microphoneWentAway:
+        return MicrophoneLossNote::Lost::microphone;
+    case CaptureInterruption::Cause::soundServerWentAway:
+        return MicrophoneLossNote::Lost::soundServer;
+    case CaptureInterruption::Cause::computerSlept:
+    case CaptureInterruption::Cause::captureFailed:
+        break;
+    }
+    return std::nullopt;
+}
+
 bool isCancellation(const std::exception_ptr& error) {
     try {
         std::rethrow_exception(error);
@@ -135,8 +152,14 @@ QCoro::Task<> DictationRecording::runTranscriptionPipeline(
         co_return;
     }
 
-    const bool microphoneWentAway =
-        interruption && interruption->cause == CaptureInterruption::Cause::microphoneWentAway;
+    // A take the microphone or the sound server cut short, and how.
+    const std::optional<MicrophoneLossNote::Lost> lost = lostInput(interruption);
+    const bool microphoneWentAway = lost.has_value();
+    const auto cutShort = [&lost](double seconds) {
+        return lost == MicrophoneLossNote::Lost::soundServer
+                   ? RecordingFailure::soundServerWentAway(seconds)
+                   : RecordingFailure::microphoneWentAway(seconds);
+    };
     // What a take the microphone cut short heard; unknown until the file is
     // read.
     double secondsHeard = 0.0;
@@ -149,7 +172,7 @@ QCoro::Task<> DictationRecording::runTranscriptionPipeline(
                 static_cast<long long>(metadata.frameCount), metadata.durationSeconds);
         secondsHeard = metadata.durationSeconds;
         if (microphoneWentAway) {
-            const QString note = MicrophoneLossNote::text(metadata.durationSeconds);
+            const QString note = MicrophoneLossNote::text(metadata.durationSeconds, *lost);
             qCInfo(lcDictationRecording).noquote() << note;
             listener_.interruptionNote(note);
         }
@@ -171,9 +194,8 @@ QCoro::Task<> DictationRecording::runTranscriptionPipeline(
         if (transcribed.result.text.isEmpty()) {
             // A take cut short says so, not that nothing was said.
             showWordless(*audioURL,
-                         microphoneWentAway
-                             ? RecordingFailure::microphoneWentAway(metadata.durationSeconds)
-                             : RecordingFailure::noSpeechDetected(),
+                         microphoneWentAway ? cutShort(metadata.durationSeconds)
+                                            : RecordingFailure::noSpeechDetected(),
                          metadata.durationSeconds, transcribed.result.language);
             co_return;
         }
@@ -207,8 +229,7 @@ QCoro::Task<> DictationRecording::runTranscriptionPipeline(
         liveTranscriptionSessionGate_.isCurrent(generation)) {
         qCWarning(lcDictationRecording, "Transcription of a take cut short failed: %s",
                   qUtf8Printable(describeException(failure)));
-        showWordless(*audioURL, RecordingFailure::microphoneWentAway(secondsHeard), secondsHeard,
-                     std::nullopt);
+        showWordless(*audioURL, cutShort(secondsHeard), secondsHeard, std::nullopt);
         co_return;
     }
     QCoro::Task<> failing = failTranscription(failure, generation, audioURL, stop);

@@ -6,12 +6,15 @@
 
 namespace velmora {
 
-QString MicrophoneLossNote::text(double secondsHeard) {
-    return text(seconds(secondsHeard));
+QString MicrophoneLossNote::text(double secondsHeard, Lost lost) {
+    return text(seconds(secondsHeard), lost);
 }
 
-QString MicrophoneLossNote::text(const QString& secondsHeard) {
-    return QStringLiteral("Recording stopped: the microphone went away. ") +
+QString MicrophoneLossNote::text(const QString& secondsHeard, Lost lost) {
+    const QString what = lost == Lost::soundServer
+                             ? QStringLiteral("the sound server stopped (PulseAudio or PipeWire)")
+                             : QStringLiteral("the microphone went away");
+    return QStringLiteral("Recording stopped: ") + what + QStringLiteral(". ") +
            AppBranding::displayName + QStringLiteral(" kept what it heard (") + secondsHeard +
            QStringLiteral(" s).");
 }

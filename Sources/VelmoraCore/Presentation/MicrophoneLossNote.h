@@ -7,17 +7,24 @@
 namespace velmora {
 
 // What the user reads when the microphone went away in the middle of a take
-// (its device vanished, or the sound server ended): the take stopped there,
-// and what it heard up to then is kept and transcribed. The seconds heard
-// are written with one decimal.
+// (its device vanished, or the sound server itself ended or froze): the take
+// stopped there, and what it heard up to then is kept and transcribed. The
+// seconds heard are written with one decimal.
 struct MicrophoneLossNote {
     MicrophoneLossNote() = delete;
 
-    // "Recording stopped: the microphone went away. Dantrel kept what it
-    // heard (2.4 s)."
-    static QString text(double secondsHeard);
+    enum class Lost {
+        // "Recording stopped: the microphone went away. Dantrel kept what it
+        // heard (2.4 s)."
+        microphone,
+        // "Recording stopped: the sound server stopped (PulseAudio or
+        // PipeWire). Dantrel kept what it heard (2.4 s)."
+        soundServer,
+    };
+
+    static QString text(double secondsHeard, Lost lost = Lost::microphone);
     // The same sentence around seconds already written out.
-    static QString text(const QString& secondsHeard);
+    static QString text(const QString& secondsHeard, Lost lost = Lost::microphone);
     // The seconds as the note writes them ("2.4"); a negative or unknown
     // length reads 0.0.
     static QString seconds(double secondsHeard);

@@ -196,6 +196,11 @@ RecordingFailure RecordingFailure::microphoneWentAway(double secondsHeard) {
                             std::nullopt);
 }
 
+RecordingFailure RecordingFailure::soundServerWentAway(double secondsHeard) {
+    return RecordingFailure(Kind::soundServerWentAway, MicrophoneLossNote::seconds(secondsHeard),
+                            std::nullopt);
+}
+
 RecordingFailure RecordingFailure::networkUnavailable() {
     return RecordingFailure(Kind::networkUnavailable, std::nullopt, std::nullopt);
 }
@@ -270,6 +275,9 @@ RecordingFailure RecordingFailure::fromMessage(const QString& message) {
         [](const QString& seconds) {
             return RecordingFailure(Kind::microphoneWentAway, seconds, std::nullopt);
         },
+        [](const QString& seconds) {
+            return RecordingFailure(Kind::soundServerWentAway, seconds, std::nullopt);
+        },
         networkError,
     };
     for (const Make make : framedTexts) {
@@ -317,6 +325,8 @@ QString RecordingFailure::message() const {
         return soundServerNotRunningMessage;
     case Kind::microphoneWentAway:
         return MicrophoneLossNote::text(text);
+    case Kind::soundServerWentAway:
+        return MicrophoneLossNote::text(text, MicrophoneLossNote::Lost::soundServer);
     case Kind::networkUnavailable:
         return QStringLiteral(
             "No internet connection. Switch to a local engine or check your network.");
@@ -357,6 +367,7 @@ std::optional<RecordingRecoveryAction> RecordingFailure::recoveryAction() const 
         return settingsAction("Open General", SettingsWindowTab::general);
     case Kind::soundServerUnavailable:
     case Kind::microphoneWentAway:
+    case Kind::soundServerWentAway:
     case Kind::noAudioRecorded:
     case Kind::noSpeechDetected:
         return std::nullopt;

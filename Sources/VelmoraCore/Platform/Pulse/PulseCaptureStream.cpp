@@ -5,6 +5,8 @@
 
 #include <pulse/rtclock.h>
 
+#include <optional>
+
 namespace velmora {
 
 struct PulseCaptureStream::State {
@@ -19,14 +21,19 @@ struct PulseCaptureStream::State {
     // per start. Both are touched under the main-loop lock only.
     bool isRecording = false;
     bool wasInterrupted = false;
-    // Deliveries so far, and as many as the last stall check saw; under the
-    // main-loop lock too.
+    // Deliveries and bytes delivered so far, and as many deliveries as the
+    // last stall check saw; under the main-loop lock too.
     std::uint64_t deliveries = 0;
+    std::uint64_t deliveredBytes = 0;
     std::uint64_t deliveriesAtLastCheck = 0;
+    // Set while a stop waits for the last deliveries, which then wake it.
+    bool stopAwaitsDeliveries = false;
     pa_time_event* stallCheck = nullptr;
     // The question put to the server when a check period passed without
-    // samples; unanswered by the next check, the server is frozen.
+    // samples, and when it was put; unanswered for answerLimit, the server
+    // is frozen.
     pa_operation* liveness = nullptr;
+    pa_usec_t livenessAskedAt = 0;
 
     void releaseLiveness() {
         if (liveness != nullptr) {
@@ -36,12 +43,19 @@ struct PulseCaptureStream::State {
         }
     }
 
-    void reportInterruption() {
+    void reportInterruption(AudioInputEngine::Interruption interruption) {
         if (!isRecording || wasInterrupted || !interruptionHandler) {
             return;
         }
         wasInterrupted = true;
-        interruptionHandler();
+        interruptionHandler(interruption);
+    }
+
+    // Why the stream stopped: the server's end takes the connection with it.
+    AudioInputEngine::Interruption lossOfStream() const {
+        return PA_CONTEXT_IS_GOOD(pa_context_get_state(context))
+                   ? AudioInputEngine::Interruption::inputLost
+                   : AudioInputEngine::Interruption::soundServerLost;
     }
 };
 
@@ -51,17 +65,19 @@ void handleStreamStateChange(pa_stream* stream, void* userData) {
     auto* state = static_cast<PulseCaptureStream::State*>(userData);
     pa_threaded_mainloop_signal(state->mainLoop, 0);
     if (!PA_STREAM_IS_GOOD(pa_stream_get_state(stream))) {
-        state->reportInterruption();
+        state->reportInterruption(state->lossOfStream());
     }
 }
 
 void handleStreamMoved(pa_stream* /*stream*/, void* userData) {
-    static_cast<PulseCaptureStream::State*>(userData)->reportInterruption();
+    static_cast<PulseCaptureStream::State*>(userData)->reportInterruption(
+        AudioInputEngine::Interruption::inputLost);
 }
 
 void handleStreamSuspended(pa_stream* stream, void* userData) {
     if (pa_stream_is_suspended(stream) == 1) {
-        static_cast<PulseCaptureStream::State*>(userData)->reportInterruption();
+        static_cast<PulseCaptureStream::State*>(userData)->reportInterruption(
+            AudioInputEngine::Interruption::inputLost);
     }
 }
 
@@ -93,6 +109,10 @@ void deliverSamples(pa_stream* stream, size_t /*length*/, void* userData) {
             (*handler)(silence);
         }
         pa_stream_drop(stream);
+        state->deliveredBytes += bytes;
+    }
+    if (state->stopAwaitsDeliveries) {
+        pa_threaded_mainloop_signal(state->mainLoop, 0);
     }
 }
 
@@ -106,29 +126,89 @@ void ignoreServerInfo(pa_context* /*context*/, const pa_server_info* /*info*/, v
 // A frozen server keeps the stream but sends nothing. A check period without
 // a delivery asks the server a small question; a source that is only slow
 // (some deliver seconds at a time) lets the server answer it, a frozen server
-// leaves it unanswered by the next check, which ends the recording as the
+// leaves it unanswered for answerLimit, which ends the recording as the
 // server's loss does.
 void checkForStall(pa_mainloop_api* /*api*/, pa_time_event* event, const struct timeval* /*time*/,
                    void* userData) {
     auto* state = static_cast<PulseCaptureStream::State*>(userData);
+    const pa_usec_t now = pa_rtclock_now();
     if (state->deliveries != state->deliveriesAtLastCheck) {
         state->deliveriesAtLastCheck = state->deliveries;
         state->releaseLiveness();
     } else if (state->liveness != nullptr &&
                pa_operation_get_state(state->liveness) == PA_OPERATION_RUNNING) {
-        state->releaseLiveness();
-        state->reportInterruption();
-        return;
+        if (now - state->livenessAskedAt >= microseconds(PulseCaptureStream::answerLimit)) {
+            state->releaseLiveness();
+            state->reportInterruption(AudioInputEngine::Interruption::soundServerLost);
+            return;
+        }
     } else {
         state->releaseLiveness();
         state->liveness = pa_context_get_server_info(state->context, ignoreServerInfo, nullptr);
+        state->livenessAskedAt = now;
         if (state->liveness == nullptr) {
-            state->reportInterruption();
+            state->reportInterruption(AudioInputEngine::Interruption::soundServerLost);
             return;
         }
     }
     pa_context_rttime_restart(state->context, event,
-                              pa_rtclock_now() + microseconds(PulseCaptureStream::stallLimit));
+                              now + microseconds(PulseCaptureStream::stallLimit));
+}
+
+void signalMainLoop(pa_stream* /*stream*/, int /*success*/, void* userData) {
+    pa_threaded_mainloop_signal(static_cast<pa_threaded_mainloop*>(userData), 0);
+}
+
+bool isReady(pa_stream* stream) {
+    return pa_stream_get_state(stream) == PA_STREAM_READY;
+}
+
+// How many bytes the source had captured for the stream, by the server's
+// latest timing report, that the stream has not handed on: what the server
+// still holds for it, what is on the way and what the client library holds.
+// None when the report cannot tell.
+std::optional<std::int64_t> undeliveredBytes(pa_stream* stream) {
+    const pa_timing_info* timing = pa_stream_get_timing_info(stream);
+    if (timing == nullptr || timing->read_index_corrupt || timing->write_index_corrupt) {
+        return std::nullopt;
+    }
+    // The source's own buffer holds what it captured but has not passed on.
+    const auto inTheSource = static_cast<std::int64_t>(
+        pa_usec_to_bytes(timing->source_usec, pa_stream_get_sample_spec(stream)));
+    return timing->write_index + inTheSource - timing->read_index;
+}
+
+// Waits until the stream has handed on what its source captured up to now,
+// or the limit passes. The caller holds the main-loop lock.
+void awaitCapturedAudio(const PulseConnection::Handles& handles, PulseCaptureStream::State& state,
+                        std::chrono::milliseconds limit) {
+    pa_stream* const stream = state.stream;
+    if (!state.isRecording || state.wasInterrupted || !isReady(stream)) {
+        return;
+    }
+    PulseReplyWait wait(handles, limit);
+    pa_operation* const update =
+        pa_stream_update_timing_info(stream, signalMainLoop, state.mainLoop);
+    if (update == nullptr) {
+        return;
+    }
+    const bool answered = wait.until(
+        [&] { return pa_operation_get_state(update) != PA_OPERATION_RUNNING || !isReady(stream); });
+    if (!answered) {
+        pa_operation_cancel(update);
+    }
+    pa_operation_unref(update);
+    if (!answered || !isReady(stream)) {
+        return;
+    }
+    const std::optional<std::int64_t> undelivered = undeliveredBytes(stream);
+    if (!undelivered || *undelivered <= 0) {
+        return;
+    }
+    const std::uint64_t enough = state.deliveredBytes + static_cast<std::uint64_t>(*undelivered);
+    state.stopAwaitsDeliveries = true;
+    wait.until([&] { return state.deliveredBytes >= enough || !isReady(stream); });
+    state.stopAwaitsDeliveries = false;
 }
 
 // PA_OK once the stream records, else why it does not. The caller holds the
@@ -223,6 +303,14 @@ void PulseCaptureStream::stop() {
     pa_stream_disconnect(state_->stream);
     pa_stream_unref(state_->stream);
     state_->stream = nullptr;
+}
+
+void PulseCaptureStream::stopAfterCapturedAudio(std::chrono::milliseconds limit) {
+    if (state_->stream != nullptr) {
+        const PulseLock lock(state_->mainLoop);
+        awaitCapturedAudio(connection_->handles(), *state_, limit);
+    }
+    stop();
 }
 
 void PulseCaptureStream::setInterruptionHandler(InterruptionHandler handler) {
