@@ -386,6 +386,7 @@ std::shared_ptr<AudioInputEngine> AudioCaptureManager::stopCaptureHardware() {
     }
     captureHardwareIsActive_ = false;
     removeInterruptionObservers();
+    engine_->markStop();
     return std::shared_ptr<AudioInputEngine>(std::move(engine_));
 }
 

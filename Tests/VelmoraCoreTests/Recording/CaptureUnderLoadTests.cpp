@@ -234,7 +234,9 @@ std::vector<double> toneOnsets(const std::vector<float>& take) {
 
 struct TakeFigures {
     double heldSeconds = 0;
+    // From the start's return to the stop, and how long the start took.
     double recordedSeconds = 0;
+    double startingSeconds = 0;
     // The tones that should be in the take and where each was found (none:
     // missing), relative to where it was played.
     std::vector<std::optional<double>> toneErrors;
@@ -274,7 +276,8 @@ protected:
                           {QStringLiteral("--device=") + Server::microphoneName(),
                            QStringLiteral("--latency-msec=20"), QStringLiteral("--raw"), kept});
             ASSERT_TRUE(keeper_.waitForStarted());
-            ASSERT_TRUE(runEventLoopUntil([&] { return QFileInfo(kept).size() > 0; },
+            // Half a second of its 16-bit stereo 44.1 kHz: the monitor flows.
+            ASSERT_TRUE(runEventLoopUntil([&] { return QFileInfo(kept).size() > 88'200; },
                                           dantrel::test::loadScaled(20s)));
         }
         // Made on the shared cores, with their threads.
@@ -316,25 +319,42 @@ protected:
         EXPECT_TRUE(runEventLoopUntil([&] { return player.playedSeconds() >= leadIn - 0.4; },
                                       dantrel::test::loadScaled(20s)));
 
+        // The take holds the microphone from a moment between the start's
+        // call and its return, where the program says the recording started:
+        // where the tones were played then by the server's clock, and how
+        // long it ran by the machine's (PipeWire's player clock can stand
+        // still for a moment).
+        const double asked = player.playedSeconds();
+        const auto askedAt = std::chrono::steady_clock::now();
         manager_->startCapture();
         const double started = player.playedSeconds();
+        const auto startedAt = std::chrono::steady_clock::now();
         EXPECT_TRUE(runEventLoopUntil([&] { return player.playedSeconds() >= started + seconds; },
                                       dantrel::test::loadScaled(60s)));
         const double stopped = player.playedSeconds();
-        runTask(manager_->stopCapture());
+        QCoro::Task<> stopping = manager_->stopCapture();
+        const auto stoppedAt = std::chrono::steady_clock::now();
+        runTask(std::move(stopping));
 
         const test::Recording kept = test::readRecording(manager_->lastRecordingURL().value());
-        TakeFigures figures{double(kept.samples.size()) / 16000.0, stopped - started, {}};
+        const std::chrono::duration<double> ran = stoppedAt - startedAt;
+        const std::chrono::duration<double> starting = startedAt - askedAt;
+        TakeFigures figures{
+            double(kept.samples.size()) / 16000.0, ran.count(), starting.count(), {}};
         const std::vector<double> onsets = toneOnsets(kept.samples);
         for (const double start : starts) {
             if (start < started + 0.01 || start + toneSeconds > stopped - 0.01) {
                 continue;
             }
-            const double expected = start - started;
+            // Its offset, as far as the start's moment is known.
+            const double earliest = start - started;
+            const double latest = start - asked;
             std::optional<double> error;
             for (const double onset : onsets) {
-                if (std::abs(onset - expected) < tonePeriod / 2) {
-                    error = onset - expected;
+                if (onset > earliest - tonePeriod / 2 && onset < latest + tonePeriod / 2) {
+                    error = onset < earliest ? onset - earliest
+                            : onset > latest ? onset - latest
+                                             : 0.0;
                 }
             }
             figures.toneErrors.push_back(error);
@@ -346,22 +366,24 @@ protected:
         for (const double seconds : {1.0, 3.0, 8.0}) {
             SCOPED_TRACE(testing::Message() << seconds << " s take");
             const TakeFigures figures = take(seconds);
-            double worst = 0;
+            double worst = 0; // signed: negative when a tone comes early, the head cut
             int missing = 0;
             for (const std::optional<double>& error : figures.toneErrors) {
                 if (!error) {
                     ++missing;
                     continue;
                 }
-                worst = std::max(worst, std::abs(*error));
+                worst = std::abs(*error) > std::abs(worst) ? *error : worst;
                 EXPECT_LE(std::abs(*error), 0.030);
             }
             EXPECT_EQ(missing, 0) << "of " << figures.toneErrors.size() << " tones";
-            EXPECT_NEAR(figures.heldSeconds, figures.recordedSeconds, 0.050);
-            std::printf("%s, %.0f s take under load: held %.3f s of %.3f s recorded; %zu tones, "
-                        "%d missing, worst offset %.1f ms\n",
+            EXPECT_GE(figures.heldSeconds, figures.recordedSeconds - 0.050);
+            EXPECT_LE(figures.heldSeconds,
+                      figures.recordedSeconds + figures.startingSeconds + 0.050);
+            std::printf("%s, %.0f s take under load: held %.3f s of %.3f s recorded (the start "
+                        "took %.3f s); %zu tones, %d missing, worst offset %.1f ms\n",
                         serverName, seconds, figures.heldSeconds, figures.recordedSeconds,
-                        figures.toneErrors.size(), missing, worst * 1000);
+                        figures.startingSeconds, figures.toneErrors.size(), missing, worst * 1000);
         }
     }
 

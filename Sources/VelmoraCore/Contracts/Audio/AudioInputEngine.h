@@ -54,11 +54,16 @@ public:
     virtual void installTap(int bufferFrames, TapHandler handler) = 0;
     // No tap call happens after this returns.
     virtual void removeTap() = 0;
+    // The moment a capture stops, without waiting: what the input captures
+    // from now on is not the capture's. Engines that deliver at once need not
+    // know.
+    virtual void markStop() {}
     // removeTap() once the tap has had everything the input captured up to
-    // this call, which the sound system may still hold (a busy machine
-    // delivers late, in large blocks), and the buffer it was filling, however
-    // short; waits at most `limit` for it. No tap call happens after this
-    // returns. Engines that deliver at once only remove the tap.
+    // the stop (markStop(), else this call), which the sound system may still
+    // hold (a busy machine delivers late, in large blocks), and the buffer it
+    // was filling, however short; waits at most `limit` for it. No tap call
+    // happens after this returns. Engines that deliver at once only remove
+    // the tap.
     virtual void removeTapAfterCapturedAudio(std::chrono::milliseconds /*limit*/) { removeTap(); }
     // Throws PlatformError when the input cannot be opened.
     virtual void start() = 0;

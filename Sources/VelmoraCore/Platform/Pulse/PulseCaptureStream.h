@@ -59,11 +59,14 @@ public:
     void start();
     // Disconnects; no handler call happens after this returns.
     void stop();
-    // Hands the handler what the source captured up to this call and the
-    // server has not delivered yet (the server's latency: what sits in its
-    // buffers and the connection's), waiting at most `limit` for it, then
-    // stops. A stream the server dropped, or a server that does not answer,
-    // stops at once or at the limit.
+    // The moment of a stop, without waiting: what the source captures from
+    // now on is not handed on.
+    void markStop();
+    // Hands the handler what the source captured up to the stop (markStop(),
+    // else this call) and the server has not delivered yet (the server's
+    // latency: what sits in its buffers and the connection's), waiting at
+    // most `limit` for it, then stops. A stream the server dropped, or a
+    // server that does not answer, stops at once or at the limit.
     void stopAfterCapturedAudio(std::chrono::milliseconds limit);
     bool isRunning() const;
 

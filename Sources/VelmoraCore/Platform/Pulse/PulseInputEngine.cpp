@@ -127,6 +127,12 @@ void PulseInputEngine::removeTap() {
     tap_ = {};
 }
 
+void PulseInputEngine::markStop() {
+    if (stream_) {
+        stream_->markStop();
+    }
+}
+
 void PulseInputEngine::removeTapAfterCapturedAudio(std::chrono::milliseconds limit) {
     if (stream_) {
         stream_->stopAfterCapturedAudio(limit);

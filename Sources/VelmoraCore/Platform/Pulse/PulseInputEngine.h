@@ -26,6 +26,7 @@ public:
     Format inputFormat() const override;
     void installTap(int bufferFrames, TapHandler handler) override;
     void removeTap() override;
+    void markStop() override;
     void removeTapAfterCapturedAudio(std::chrono::milliseconds limit) override;
     void start() override;
     void stop() override;
