@@ -10,6 +10,7 @@
 #include "Support/PrivatePulseServer.h"
 #include "Support/RunTask.h"
 #include "Support/ScopedEnvironmentVariable.h"
+#include "Support/SharedCoreLoad.h"
 #include "VelmoraCore/Audio/Sources/AudioSourceInventory.h"
 #include "VelmoraCore/Platform/Pulse/PulseDeviceServer.h"
 #include "VelmoraCore/Platform/Pulse/PulseInputEngine.h"
@@ -45,6 +46,7 @@ namespace captureUnderLoadTests {
 using namespace std::chrono_literals;
 using dantrel::test::runEventLoopUntil;
 using dantrel::test::runTask;
+using dantrel::test::SharedCoreLoad;
 
 constexpr int playedRate = 48000;
 // Each tone: 60 ms of 1 kHz, one every quarter second.
@@ -52,76 +54,6 @@ constexpr double toneSeconds = 0.06;
 constexpr double tonePeriod = 0.25;
 // Silence before the first tone, in which the take starts.
 constexpr double leadIn = 0.6;
-
-// The first two cores this process may run on (one when it has only one):
-// the sound server, the capture and the load all run there.
-cpu_set_t sharedCores() {
-    cpu_set_t allowed;
-    CPU_ZERO(&allowed);
-    sched_getaffinity(0, sizeof(allowed), &allowed);
-    cpu_set_t chosen;
-    CPU_ZERO(&chosen);
-    int taken = 0;
-    for (int core = 0; core < CPU_SETSIZE && taken < 2; ++core) {
-        if (CPU_ISSET(core, &allowed)) {
-            CPU_SET(core, &chosen);
-            ++taken;
-        }
-    }
-    return chosen;
-}
-
-QString coreList(const cpu_set_t& cores) {
-    QStringList list;
-    for (int core = 0; core < CPU_SETSIZE; ++core) {
-        if (CPU_ISSET(core, &cores)) {
-            list.append(QString::number(core));
-        }
-    }
-    return list.join(u',');
-}
-
-// stress-ng keeping every shared core busy, with the given processes and
-// this thread (and the threads it starts from now on) moved onto them; put
-// back when it goes.
-class SharedCoreLoad {
-public:
-    explicit SharedCoreLoad(const std::vector<pid_t>& processes) : cores_(sharedCores()) {
-        sched_getaffinity(0, sizeof(previous_), &previous_);
-        for (const pid_t process : processes) {
-            // Every thread of the server.
-            const QDir tasks(QStringLiteral("/proc/%1/task").arg(process));
-            for (const QString& task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-                sched_setaffinity(static_cast<pid_t>(task.toInt()), sizeof(cores_), &cores_);
-            }
-        }
-        sched_setaffinity(0, sizeof(cores_), &cores_);
-        stress_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        stress_.setStandardOutputFile(QProcess::nullDevice());
-        stress_.start(QStringLiteral("stress-ng"),
-                      {QStringLiteral("--cpu"), QString::number(CPU_COUNT(&cores_) * 2),
-                       QStringLiteral("--taskset"), coreList(cores_), QStringLiteral("--timeout"),
-                       QStringLiteral("600"), QStringLiteral("--quiet")});
-        stress_.waitForStarted();
-    }
-    ~SharedCoreLoad() {
-        stress_.terminate();
-        if (!stress_.waitForFinished(10'000)) {
-            stress_.kill();
-            stress_.waitForFinished(10'000);
-        }
-        sched_setaffinity(0, sizeof(previous_), &previous_);
-    }
-    SharedCoreLoad(const SharedCoreLoad&) = delete;
-    SharedCoreLoad& operator=(const SharedCoreLoad&) = delete;
-
-    bool isRunning() const { return stress_.state() == QProcess::Running; }
-
-private:
-    cpu_set_t cores_;
-    cpu_set_t previous_;
-    QProcess stress_;
-};
 
 // Plays a sound into a sink through a stream of the test's own that holds
 // all of it before it starts, so that a busy test never lets it run dry,
@@ -246,7 +178,7 @@ template <typename Server>
 class CaptureUnderLoadTest : public testing::Test {
 protected:
     void SetUp() override {
-        if (QStandardPaths::findExecutable(QStringLiteral("stress-ng")).isEmpty()) {
+        if (!SharedCoreLoad::isInstalled()) {
             GTEST_SKIP() << "stress-ng is not installed";
         }
         if constexpr (std::is_same_v<Server, dantrel::test::PrivatePipeWireServer>) {
