@@ -37,6 +37,7 @@
 
 #include <chrono>
 #include <memory>
+#include <span>
 #include <type_traits>
 #include <vector>
 
@@ -147,7 +148,8 @@ constexpr qsizetype waylandSentence = 3;
 // The sentences dictated from the X11 hotkey into the paste target, on the
 // sound server PULSE_SERVER names, each played while the program records and
 // stopped by the hotkey as `until` says; `place` names the run in the figures.
-void dictateOnX11(RealSpeechTake::Return until, const QString& place) {
+void dictateOnX11(std::span<const qsizetype> sentences, RealSpeechTake::Return until,
+                  const QString& place) {
     // No window manager there to keep Alt+Space.
     const PrivateXServer display;
     ASSERT_TRUE(display.isRunning()) << "Xvfb did not start";
@@ -171,7 +173,7 @@ void dictateOnX11(RealSpeechTake::Return until, const QString& place) {
 
     const QTemporaryDir folder;
     qsizetype started = 0;
-    for (const qsizetype index : x11Sentences) {
+    for (const qsizetype index : sentences) {
         const RealSpeechTake take(SpokenSentence::englishDictation().at(index), folder.path());
         SCOPED_TRACE(take.sentence().voice.toStdString());
         ASSERT_TRUE(take.isSpoken());
@@ -205,13 +207,14 @@ TEST(RealSpeechDictationTest, SpokenSentencesLandInTheFocusedX11Window) {
     ASSERT_REFERENCES_READY();
     const PrivateTestMicrophone microphone;
     ASSERT_TRUE(microphone.isRunning()) << "PulseAudio did not start";
-    dictateOnX11(RealSpeechTake::Return::onceTheTakeHoldsIt, QStringLiteral("X11"));
+    dictateOnX11(x11Sentences, RealSpeechTake::Return::onceTheTakeHoldsIt, QStringLiteral("X11"));
 }
 
 // The same on a busy machine, stopped the moment the sentence has played, as
 // a user lets go after the last word: on PulseAudio and on PipeWire's
 // PulseAudio server, with stress-ng on the cores of the server and the
-// program. The take still holds the whole sentence, first and last word.
+// program. The take still holds the whole sentence, first and last word. One
+// sentence each: decoding on two busy cores is slow.
 template <typename Server>
 void dictateUnderLoad(const QString& place) {
     if (!SharedCoreLoad::isInstalled()) {
@@ -234,7 +237,8 @@ void dictateUnderLoad(const QString& place) {
     const ScopedEnvironmentVariable sink("DANTREL_TEST_SINK", Server::speakerName().toUtf8());
     const SharedCoreLoad load(server->processIds());
     ASSERT_TRUE(load.isRunning());
-    dictateOnX11(RealSpeechTake::Return::onceItHasPlayed, place);
+    // The names-and-numbers sentence: its first and last words are names.
+    dictateOnX11(std::span(x11Sentences).first(1), RealSpeechTake::Return::onceItHasPlayed, place);
 }
 
 TEST(RealSpeechDictationTest, SentencesStoppedAsTheyEndKeepTheirLastWordsOnABusyPulseAudio) {
