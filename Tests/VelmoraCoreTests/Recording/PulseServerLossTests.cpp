@@ -172,9 +172,10 @@ TEST_F(PulseServerLossTest, AServerFrozenMidTakeEndsTheCaptureAndReadsAsMissing)
 
     ASSERT_TRUE(runEventLoopUntil([&] { return !interruptions_.empty(); }, 30s));
     // The question goes out a stall limit after the last delivery and counts
-    // as unanswered an answer limit later; a second more for a busy machine.
+    // as unanswered an answer limit and a check later; a second more for a
+    // busy machine.
     EXPECT_LT(std::chrono::steady_clock::now() - frozen,
-              dantrel::test::loadScaled(PulseCaptureStream::stallLimit +
+              dantrel::test::loadScaled(2 * PulseCaptureStream::stallLimit +
                                         PulseCaptureStream::answerLimit + 1s));
     ASSERT_EQ(interruptions_.size(), 1U);
     EXPECT_EQ(interruptions_[0].cause, CaptureInterruption::Cause::soundServerWentAway);

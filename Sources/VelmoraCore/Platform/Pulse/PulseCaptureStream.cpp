@@ -46,12 +46,15 @@ struct PulseCaptureStream::State {
     pa_usec_t stoppedAfter = 0;
     pa_time_event* stallCheck = nullptr;
     // The question put to the server when a check period passed without
-    // samples, and when it was put; unanswered for answerLimit, the server
-    // is frozen.
+    // samples, and when it was put; unanswered for answerLimit, and still at
+    // the check after (a client thread the machine held up reads the answer
+    // only after its checks), the server is frozen.
     pa_operation* liveness = nullptr;
     pa_usec_t livenessAskedAt = 0;
+    bool livenessOverdue = false;
 
     void releaseLiveness() {
+        livenessOverdue = false;
         if (liveness != nullptr) {
             pa_operation_cancel(liveness);
             pa_operation_unref(liveness);
@@ -176,8 +179,8 @@ void ignoreServerInfo(pa_context* /*context*/, const pa_server_info* /*info*/, v
 // A frozen server keeps the stream but sends nothing. A check period without
 // a delivery asks the server a small question; a source that is only slow
 // (some deliver seconds at a time) lets the server answer it, a frozen server
-// leaves it unanswered for answerLimit, which ends the recording as the
-// server's loss does.
+// leaves it unanswered for answerLimit and a check more, which ends the
+// recording as the server's loss does.
 void checkForStall(pa_mainloop_api* /*api*/, pa_time_event* event, const struct timeval* /*time*/,
                    void* userData) {
     auto* state = static_cast<PulseCaptureStream::State*>(userData);
@@ -187,11 +190,13 @@ void checkForStall(pa_mainloop_api* /*api*/, pa_time_event* event, const struct 
         state->releaseLiveness();
     } else if (state->liveness != nullptr &&
                pa_operation_get_state(state->liveness) == PA_OPERATION_RUNNING) {
-        if (now - state->livenessAskedAt >= microseconds(PulseCaptureStream::answerLimit)) {
+        if (state->livenessOverdue) {
             state->releaseLiveness();
             state->reportInterruption(AudioInputEngine::Interruption::soundServerLost);
             return;
         }
+        state->livenessOverdue =
+            now - state->livenessAskedAt >= microseconds(PulseCaptureStream::answerLimit);
     } else {
         state->releaseLiveness();
         state->liveness = pa_context_get_server_info(state->context, ignoreServerInfo, nullptr);

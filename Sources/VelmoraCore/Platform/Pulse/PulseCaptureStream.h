@@ -42,7 +42,8 @@ public:
     // put soon after a freeze; a busy machine's late delivery only asks.
     static constexpr std::chrono::milliseconds stallLimit{250};
     // How long that question may go unanswered before the server counts as
-    // frozen: as long as every other wait for the server's answer.
+    // frozen (at the check after): as long as every other wait for the
+    // server's answer.
     static constexpr std::chrono::milliseconds answerLimit{1000};
 
     // Called on the sound server's thread, at most once per start, when the
