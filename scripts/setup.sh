@@ -25,7 +25,8 @@ packages=(
   libtorch-dev libopenblas-dev libkissfft-dev
   libgtest-dev libgmock-dev libbenchmark-dev libcpp-httplib-dev
   xvfb xdotool x11-utils x11-xkb-utils openbox xterm dbus dbus-x11 gnome-keyring openssl xdg-desktop-portal
-  pulseaudio pulseaudio-utils espeak-ng sox curl xdg-utils desktop-file-utils python3 python3-numpy python3-scipy
+  pulseaudio pulseaudio-utils pipewire pipewire-pulse wireplumber stress-ng
+  espeak-ng sox curl xdg-utils desktop-file-utils python3 python3-numpy python3-scipy
   python3-venv python3-pip
   sway xwayland qt6-wayland wl-clipboard wtype at-spi2-core foot python3-gi gir1.2-gtk-3.0
   kwin-wayland xdg-desktop-portal-kde qtwayland5 kde-cli-tools libkworkspace5-5

@@ -14,10 +14,12 @@
 #include "Support/InterruptedTake.h"
 #include "Support/LibraryTake.h"
 #include "Support/LoadScaledTime.h"
+#include "Support/PrivatePipeWireServer.h"
 #include "Support/PrivatePulseServer.h"
 #include "Support/PrivateXServer.h"
 #include "Support/RealSpeech/RealSpeechCache.h"
 #include "Support/ScopedEnvironmentVariable.h"
+#include "Support/SharedCoreLoad.h"
 #include "Support/Wayland/SwayHotkeySession.h"
 #include "Support/Wayland/UserChordKeyboard.h"
 #include "Support/Wayland/WaylandTestTarget.h"
@@ -35,6 +37,8 @@
 
 #include <chrono>
 #include <memory>
+#include <span>
+#include <type_traits>
 #include <vector>
 
 namespace dantrel::test {
@@ -141,10 +145,11 @@ constexpr qsizetype x11Sentences[] = {0, 1, 2};
 // The sway take's: two sentences with a pause between them.
 constexpr qsizetype waylandSentence = 3;
 
-TEST(RealSpeechDictationTest, SpokenSentencesLandInTheFocusedX11Window) {
-    ASSERT_REFERENCES_READY();
-    const PrivateTestMicrophone microphone;
-    ASSERT_TRUE(microphone.isRunning()) << "PulseAudio did not start";
+// The sentences dictated from the X11 hotkey into the paste target, on the
+// sound server PULSE_SERVER names, each played while the program records and
+// stopped by the hotkey as `until` says; `place` names the run in the figures.
+void dictateOnX11(std::span<const qsizetype> sentences, RealSpeechTake::Return until,
+                  const QString& place) {
     // No window manager there to keep Alt+Space.
     const PrivateXServer display;
     ASSERT_TRUE(display.isRunning()) << "Xvfb did not start";
@@ -168,7 +173,7 @@ TEST(RealSpeechDictationTest, SpokenSentencesLandInTheFocusedX11Window) {
 
     const QTemporaryDir folder;
     qsizetype started = 0;
-    for (const qsizetype index : x11Sentences) {
+    for (const qsizetype index : sentences) {
         const RealSpeechTake take(SpokenSentence::englishDictation().at(index), folder.path());
         SCOPED_TRACE(take.sentence().voice.toStdString());
         ASSERT_TRUE(take.isSpoken());
@@ -180,7 +185,7 @@ TEST(RealSpeechDictationTest, SpokenSentencesLandInTheFocusedX11Window) {
         ASSERT_TRUE(instance.waitForLog(InterruptedTake::startedLine, ++started, loadScaled(20s)))
             << instance.log().toStdString();
         QString error;
-        ASSERT_TRUE(take.playInto(instance, error)) << error.toStdString();
+        ASSERT_TRUE(take.playInto(instance, error, until)) << error.toStdString();
         user.tap();
 
         const std::optional<LibraryTake> record = waitForNewRecord(before);
@@ -194,8 +199,54 @@ TEST(RealSpeechDictationTest, SpokenSentencesLandInTheFocusedX11Window) {
             }
             delivered = QString::fromUtf8(*line);
         }
-        take.judge(delivered, *record, prompt, QStringLiteral("X11"));
+        take.judge(delivered, *record, prompt, place);
     }
+}
+
+TEST(RealSpeechDictationTest, SpokenSentencesLandInTheFocusedX11Window) {
+    ASSERT_REFERENCES_READY();
+    const PrivateTestMicrophone microphone;
+    ASSERT_TRUE(microphone.isRunning()) << "PulseAudio did not start";
+    dictateOnX11(x11Sentences, RealSpeechTake::Return::onceTheTakeHoldsIt, QStringLiteral("X11"));
+}
+
+// The same on a busy machine, stopped the moment the sentence has played, as
+// a user lets go after the last word: on PulseAudio and on PipeWire's
+// PulseAudio server, with stress-ng on the cores of the server and the
+// program. The take still holds the whole sentence, first and last word. One
+// sentence each: decoding on two busy cores is slow.
+template <typename Server>
+void dictateUnderLoad(const QString& place) {
+    if (!SharedCoreLoad::isInstalled()) {
+        GTEST_SKIP() << "stress-ng is not installed";
+    }
+    if constexpr (std::is_same_v<Server, PrivatePipeWireServer>) {
+        if (!Server::isInstalled()) {
+            GTEST_SKIP() << "pipewire, wireplumber or pipewire-pulse is not installed";
+        }
+    }
+    ASSERT_REFERENCES_READY();
+    std::unique_ptr<Server> server;
+    if constexpr (std::is_same_v<Server, PrivatePulseServer>) {
+        server = std::make_unique<Server>(Server::Microphone::theSpeaker);
+    } else {
+        server = std::make_unique<Server>();
+    }
+    ASSERT_TRUE(server->isRunning()) << "the sound server did not start";
+    const ScopedEnvironmentVariable address("PULSE_SERVER", server->serverAddress().toUtf8());
+    const ScopedEnvironmentVariable sink("DANTREL_TEST_SINK", Server::speakerName().toUtf8());
+    const SharedCoreLoad load(server->processIds());
+    ASSERT_TRUE(load.isRunning());
+    // The names-and-numbers sentence: its first and last words are names.
+    dictateOnX11(std::span(x11Sentences).first(1), RealSpeechTake::Return::onceItHasPlayed, place);
+}
+
+TEST(RealSpeechDictationTest, SentencesStoppedAsTheyEndKeepTheirLastWordsOnABusyPulseAudio) {
+    dictateUnderLoad<PrivatePulseServer>(QStringLiteral("X11, PulseAudio under load"));
+}
+
+TEST(RealSpeechDictationTest, SentencesStoppedAsTheyEndKeepTheirLastWordsOnABusyPipeWire) {
+    dictateUnderLoad<PrivatePipeWireServer>(QStringLiteral("X11, PipeWire under load"));
 }
 
 TEST(RealSpeechDictationTest, ASpokenSentenceLandsInTheFocusedWaylandWindow) {

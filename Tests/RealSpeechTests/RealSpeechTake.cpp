@@ -131,7 +131,8 @@ RealSpeechTake::RealSpeechTake(SpokenSentence sentence, const QString& folder)
     spoken_ = sentence_.speak(original_);
 }
 
-bool RealSpeechTake::playInto(const DictatingInstance& instance, QString& error) const {
+bool RealSpeechTake::playInto(const DictatingInstance& instance, QString& error,
+                              Return until) const {
     const std::optional<velmora::WavFileHeader> spoken =
         velmora::WavFileHeader::read(original_.toStdString());
     const std::optional<InterruptedTake> take = InterruptedTake::startedIn(instance.log());
@@ -155,6 +156,9 @@ bool RealSpeechTake::playInto(const DictatingInstance& instance, QString& error)
         player.exitCode() != 0) {
         error = QStringLiteral("paplay did not play ") + original_;
         return false;
+    }
+    if (until == Return::onceItHasPlayed) {
+        return true;
     }
     if (!take->waitUntilItHolds(before + spoken->heldSeconds() + captureAllowance,
                                 loadScaled(20s))) {

@@ -48,10 +48,16 @@ public:
         const QString& displayName = {},
         velmora::LinuxAccessibilityContextSystem::NativeActiveWindowReader nativeWindow = {});
 
+    // When playInto returns: once the take's file holds all of the sentence,
+    // or as soon as it has played, as a user lets go right after the last
+    // word.
+    enum class Return { onceTheTakeHoldsIt, onceItHasPlayed };
+
     // Once the take holds half a second, plays the file on the test sink while
-    // the instance records, and waits until the take's file holds all of it; false, with the reason
+    // the instance records, and waits as `until` says; false, with the reason
     // in error, when that fails.
-    bool playInto(const DictatingInstance& instance, QString& error) const;
+    bool playInto(const DictatingInstance& instance, QString& error,
+                  Return until = Return::onceTheTakeHoldsIt) const;
 
     // The checks above, with `delivered` the text the window received,
     // `record` the library's record of this take and `prompt` the

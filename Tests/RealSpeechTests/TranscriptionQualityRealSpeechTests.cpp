@@ -145,8 +145,7 @@ TEST_P(TranscriptionQualityRealSpeechTest, ProgramScoresWithinAPointOfWhisperCli
     EXPECT_LT(mean(dantrelLabel), 0.5);
 }
 
-INSTANTIATE_TEST_SUITE_P(Models, TranscriptionQualityRealSpeechTest,
-                         testing::Values("tiny.en"),
+INSTANTIATE_TEST_SUITE_P(Models, TranscriptionQualityRealSpeechTest, testing::Values("tiny.en"),
                          [](const testing::TestParamInfo<const char*>& info) {
                              return QString::fromUtf8(info.param).remove(u'.').toStdString();
                          });

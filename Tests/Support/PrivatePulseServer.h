@@ -13,6 +13,7 @@
 
 #include <chrono>
 #include <cstring>
+#include <vector>
 
 namespace dantrel::test {
 
@@ -108,6 +109,14 @@ public:
     QString serverAddress() const { return QStringLiteral("unix:") + socketPath(); }
     static QString microphoneName() { return QStringLiteral("private_microphone"); }
     static QString speakerName() { return QStringLiteral("private_speaker"); }
+
+    // The server's processes, for a test that puts them on chosen cores.
+    std::vector<pid_t> processIds() const {
+        if (server_.state() != QProcess::Running) {
+            return {};
+        }
+        return {pid()};
+    }
 
     // The server dies at once, as a crash or an OOM kill ends it.
     void kill() {

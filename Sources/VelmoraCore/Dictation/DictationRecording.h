@@ -9,6 +9,7 @@
 #include "VelmoraCore/Engines/Whisper/Streaming/StreamingWhisperEngine.h"
 #include "VelmoraCore/Library/Records/TranscriptionRecord.h"
 #include "VelmoraCore/Preferences/AppPreferences.h"
+#include "VelmoraCore/Presentation/MicrophoneLossNote.h"
 #include "VelmoraCore/Presentation/Readiness/DictationEngineReadiness.h"
 #include "VelmoraCore/Presentation/RecordingFailure.h"
 #include "VelmoraCore/Providers/CloudProvider.h"
@@ -192,10 +193,11 @@ public:
     // Ends the capture of a recording or paused take and transcribes it in
     // transcriptionTask; a stop while starting cancels instead. An
     // interruption's message, when given, is the stage shown while
-    // validating and transcribing; after the microphone went away, the note
-    // says how much was kept, and a take that held no words fails as
-    // microphoneWentAway rather than as no speech, without a sound, and
-    // stays shown until the user acts.
+    // validating and transcribing; after the microphone or the sound server
+    // went away, the note says which and how much was kept, and a take that
+    // held no words fails as microphoneWentAway (soundServerWentAway) rather
+    // than as no speech, without a sound, and stays shown until the user
+    // acts.
     void stop(std::optional<CaptureInterruption> interruption);
     // Recording only.
     void pause();
@@ -296,9 +298,10 @@ private:
     // with its length, the failure shown silently until the user acts.
     void showWordless(const std::filesystem::path& audioURL, const RecordingFailure& failure,
                       double duration, const std::optional<QString>& language);
-    // Ends a take the microphone's loss cut before it held anything to
-    // transcribe: said so, shown until the user acts, nothing filed.
-    void showNothingKept(const std::filesystem::path& audioURL);
+    // Ends a take the microphone's or the sound server's loss cut before it
+    // held anything to transcribe: said so, shown until the user acts,
+    // nothing filed.
+    void showNothingKept(const std::filesystem::path& audioURL, MicrophoneLossNote::Lost lost);
 
     // Capture callbacks, on the main thread.
     void createAudioCapture(AudioCaptureFactory makeAudioCapture);

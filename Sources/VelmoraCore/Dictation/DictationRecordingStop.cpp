@@ -23,6 +23,23 @@ namespace fs = std::filesystem;
 
 namespace {
 
+std::optional<MicrophoneLossNote::Lost>
+lostInput(const std::optional<CaptureInterruption>& interruption) {
+    if (!interruption) {
+        return std::nullopt;
+    }
+    switch (interruption->cause) {
+    case CaptureInterruption::Cause::microphoneWentAway:
+        return MicrophoneLossNote::Lost::microphone;
+    case CaptureInterruption::Cause::soundServerWentAway:
+        return MicrophoneLossNote::Lost::soundServer;
+    case CaptureInterruption::Cause::computerSlept:
+    case CaptureInterruption::Cause::captureFailed:
+        break;
+    }
+    return std::nullopt;
+}
+
 bool isCancellation(const std::exception_ptr& error) {
     try {
         std::rethrow_exception(error);
@@ -135,8 +152,14 @@ QCoro::Task<> DictationRecording::runTranscriptionPipeline(
         co_return;
     }
 
-    const bool microphoneWentAway =
-        interruption && interruption->cause == CaptureInterruption::Cause::microphoneWentAway;
+    // A take the microphone or the sound server cut short, and how.
+    const std::optional<MicrophoneLossNote::Lost> lost = lostInput(interruption);
+    const bool microphoneWentAway = lost.has_value();
+    const auto cutShort = [&lost](double seconds) {
+        return lost == MicrophoneLossNote::Lost::soundServer
+                   ? RecordingFailure::soundServerWentAway(seconds)
+                   : RecordingFailure::microphoneWentAway(seconds);
+    };
     // What a take the microphone cut short heard; unknown until the file is
     // read, and nothing that can be transcribed when it does not pass.
     double secondsHeard = 0.0;
@@ -151,7 +174,7 @@ QCoro::Task<> DictationRecording::runTranscriptionPipeline(
         secondsHeard = metadata.durationSeconds;
         heardAnything = true;
         if (microphoneWentAway) {
-            const QString note = MicrophoneLossNote::text(metadata.durationSeconds);
+            const QString note = MicrophoneLossNote::text(metadata.durationSeconds, *lost);
             qCInfo(lcDictationRecording).noquote() << note;
             listener_.interruptionNote(note);
         }
@@ -173,9 +196,8 @@ QCoro::Task<> DictationRecording::runTranscriptionPipeline(
         if (transcribed.result.text.isEmpty()) {
             // A take cut short says so, not that nothing was said.
             showWordless(*audioURL,
-                         microphoneWentAway
-                             ? RecordingFailure::microphoneWentAway(metadata.durationSeconds)
-                             : RecordingFailure::noSpeechDetected(),
+                         microphoneWentAway ? cutShort(metadata.durationSeconds)
+                                            : RecordingFailure::noSpeechDetected(),
                          metadata.durationSeconds, transcribed.result.language);
             co_return;
         }
@@ -210,11 +232,10 @@ QCoro::Task<> DictationRecording::runTranscriptionPipeline(
         qCWarning(lcDictationRecording, "Transcription of a take cut short failed: %s",
                   qUtf8Printable(describeException(failure)));
         if (!heardAnything) {
-            showNothingKept(*audioURL);
+            showNothingKept(*audioURL, *lost);
             co_return;
         }
-        showWordless(*audioURL, RecordingFailure::microphoneWentAway(secondsHeard), secondsHeard,
-                     std::nullopt);
+        showWordless(*audioURL, cutShort(secondsHeard), secondsHeard, std::nullopt);
         co_return;
     }
     QCoro::Task<> failing = failTranscription(failure, generation, audioURL, stop);
@@ -231,9 +252,11 @@ void DictationRecording::showWordless(const fs::path& audioURL, const RecordingF
     // Silent, and shown until the user dismisses it or starts again.
 }
 
-void DictationRecording::showNothingKept(const fs::path& audioURL) {
+void DictationRecording::showNothingKept(const fs::path& audioURL, MicrophoneLossNote::Lost lost) {
     // No library record: there is nothing a retry could transcribe.
-    const RecordingFailure failure = RecordingFailure::microphoneWentAway(0.0);
+    const RecordingFailure failure = lost == MicrophoneLossNote::Lost::soundServer
+                                         ? RecordingFailure::soundServerWentAway(0.0)
+                                         : RecordingFailure::microphoneWentAway(0.0);
     listener_.interruptionNote(failure.message());
     listener_.processingStage(std::nullopt);
     show(RecordingState::error(failure));

@@ -6,22 +6,28 @@
 
 namespace velmora {
 
-QString MicrophoneLossNote::text(double secondsHeard) {
-    return text(seconds(secondsHeard));
+QString MicrophoneLossNote::text(double secondsHeard, Lost lost) {
+    return text(seconds(secondsHeard), lost);
 }
 
-QString MicrophoneLossNote::text(const QString& secondsHeard) {
+QString MicrophoneLossNote::text(const QString& secondsHeard, Lost lost) {
     if (secondsHeard == seconds(0.0)) {
-        return nothingKeptText();
+        return nothingKeptText(lost);
     }
-    return QStringLiteral("Recording stopped: the microphone went away. ") +
+    return QStringLiteral("Recording stopped: ") + whatStopped(lost) + QStringLiteral(". ") +
            AppBranding::displayName + QStringLiteral(" kept what it heard (") + secondsHeard +
            QStringLiteral(" s).");
 }
 
-QString MicrophoneLossNote::nothingKeptText() {
-    return QStringLiteral("Recording stopped: the microphone went away before ") +
+QString MicrophoneLossNote::nothingKeptText(Lost lost) {
+    return QStringLiteral("Recording stopped: ") + whatStopped(lost) + QStringLiteral(" before ") +
            AppBranding::displayName + QStringLiteral(" heard anything. Nothing was kept.");
+}
+
+QString MicrophoneLossNote::whatStopped(Lost lost) {
+    return lost == Lost::soundServer
+               ? QStringLiteral("the sound server stopped (PulseAudio or PipeWire)")
+               : QStringLiteral("the microphone went away");
 }
 
 QString MicrophoneLossNote::seconds(double secondsHeard) {

@@ -196,6 +196,11 @@ RecordingFailure RecordingFailure::microphoneWentAway(double secondsHeard) {
                             std::nullopt);
 }
 
+RecordingFailure RecordingFailure::soundServerWentAway(double secondsHeard) {
+    return RecordingFailure(Kind::soundServerWentAway, MicrophoneLossNote::seconds(secondsHeard),
+                            std::nullopt);
+}
+
 RecordingFailure RecordingFailure::networkUnavailable() {
     return RecordingFailure(Kind::networkUnavailable, std::nullopt, std::nullopt);
 }
@@ -256,6 +261,7 @@ RecordingFailure RecordingFailure::fromMessage(const QString& message) {
         requestTimedOut(),
         providerUnavailable(providerUnavailableFallback),
         microphoneWentAway(0.0),
+        soundServerWentAway(0.0),
     };
     for (const RecordingFailure& failure : fixedTexts) {
         if (failure.message() == message) {
@@ -270,6 +276,9 @@ RecordingFailure RecordingFailure::fromMessage(const QString& message) {
         [](const QString& detail) { return resumeFailed(detail); },
         [](const QString& seconds) {
             return RecordingFailure(Kind::microphoneWentAway, seconds, std::nullopt);
+        },
+        [](const QString& seconds) {
+            return RecordingFailure(Kind::soundServerWentAway, seconds, std::nullopt);
         },
         networkError,
     };
@@ -318,6 +327,8 @@ QString RecordingFailure::message() const {
         return soundServerNotRunningMessage;
     case Kind::microphoneWentAway:
         return MicrophoneLossNote::text(text);
+    case Kind::soundServerWentAway:
+        return MicrophoneLossNote::text(text, MicrophoneLossNote::Lost::soundServer);
     case Kind::networkUnavailable:
         return QStringLiteral(
             "No internet connection. Switch to a local engine or check your network.");
@@ -358,6 +369,7 @@ std::optional<RecordingRecoveryAction> RecordingFailure::recoveryAction() const 
         return settingsAction("Open General", SettingsWindowTab::general);
     case Kind::soundServerUnavailable:
     case Kind::microphoneWentAway:
+    case Kind::soundServerWentAway:
     case Kind::noAudioRecorded:
     case Kind::noSpeechDetected:
         return std::nullopt;

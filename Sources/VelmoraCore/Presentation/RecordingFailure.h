@@ -23,6 +23,7 @@ public:
         microphonePermissionRequired,
         soundServerUnavailable,
         microphoneWentAway,
+        soundServerWentAway,
         networkUnavailable,
         localOnlyModeEnabled,
         noAudioRecorded,
@@ -42,6 +43,8 @@ public:
     // The microphone went away in the middle of a take whose secondsHeard
     // held no words; its message is MicrophoneLossNote's.
     static RecordingFailure microphoneWentAway(double secondsHeard);
+    // The same when the sound server itself ended or froze.
+    static RecordingFailure soundServerWentAway(double secondsHeard);
     static RecordingFailure networkUnavailable();
     static RecordingFailure localOnlyModeEnabled();
     static RecordingFailure noAudioRecorded();

@@ -36,6 +36,8 @@ QCoro::Task<> waitForDrain(std::shared_ptr<WriterDrainCompletion> completion) {
 
 const QString AudioCaptureManager::microphoneDisconnectedMessage =
     QStringLiteral("Microphone disconnected — recording stopped.");
+const QString AudioCaptureManager::soundServerStoppedMessage =
+    QStringLiteral("Sound server stopped — recording stopped.");
 const QString AudioCaptureManager::computerWentToSleepMessage =
     QStringLiteral("Computer went to sleep — recording stopped.");
 
@@ -93,6 +95,9 @@ AudioCaptureManager::AudioCaptureManager(LevelCallback onLevelUpdate,
 }
 
 AudioCaptureManager::~AudioCaptureManager() {
+    // A stopped engine still handing over its last audio reports to this
+    // manager until it is gone.
+    captureTeardownQueue_->sync([] {});
     removeInterruptionObservers();
     hardwareMonitor_.reset();
     if (engine_) {
@@ -157,16 +162,20 @@ quint64 AudioCaptureManager::startCapture(const AudioSourceConfiguration& config
     signalPath_->resetFailureState();
     readCaptureSettings();
 
-    engine_->setInterruptionHandler([this, generation] {
+    engine_->setInterruptionHandler([this, generation](AudioInputEngine::Interruption lost) {
         // The sound server's thread; the engine is stopped before this
         // manager goes, so it is still here.
         QMetaObject::invokeMethod(
             this,
-            [this, generation] {
+            [this, generation, lost] {
                 if (observedCaptureGeneration_ == generation) {
-                    handleCaptureInterruption({CaptureInterruption::Cause::microphoneWentAway,
-                                               microphoneDisconnectedMessage},
-                                              generation);
+                    handleCaptureInterruption(
+                        lost == AudioInputEngine::Interruption::soundServerLost
+                            ? CaptureInterruption{CaptureInterruption::Cause::soundServerWentAway,
+                                                  soundServerStoppedMessage}
+                            : CaptureInterruption{CaptureInterruption::Cause::microphoneWentAway,
+                                                  microphoneDisconnectedMessage},
+                        generation);
                 }
             },
             Qt::QueuedConnection);
@@ -175,9 +184,13 @@ quint64 AudioCaptureManager::startCapture(const AudioSourceConfiguration& config
                         signalPath_->makeTapHandler(generation, configuration.channelPolicy));
 
     qCInfo(captureLog) << "Starting audio engine...";
+    // From the stream's first delivery on, which may come before the start
+    // returns.
+    signalPath_->setCapturing(true);
     try {
         engine_->start();
     } catch (const PlatformError& error) {
+        signalPath_->setCapturing(false);
         engine_->removeTap();
         cleanUpFailedStart();
         qCCritical(captureLog).noquote()
@@ -190,7 +203,6 @@ quint64 AudioCaptureManager::startCapture(const AudioSourceConfiguration& config
 
     activeCaptureGeneration_ = generation;
     captureHardwareIsActive_ = true;
-    signalPath_->setCapturing(true);
     installInterruptionObservers(generation);
     qCInfo(captureLog) << "Audio engine started successfully";
     scheduleMaxDurationTimer(maxDurationState_.start(environment_.clock->now()), generation);
@@ -315,8 +327,13 @@ void AudioCaptureManager::resumeCapture() {
     if (!engine_ || !captureHardwareIsActive_) {
         return;
     }
-    engine_->start();
     signalPath_->setCapturing(true);
+    try {
+        engine_->start();
+    } catch (...) {
+        signalPath_->setCapturing(false);
+        throw;
+    }
     if (!activeCaptureGeneration_) {
         return;
     }
@@ -325,18 +342,32 @@ void AudioCaptureManager::resumeCapture() {
 }
 
 QCoro::Task<> AudioCaptureManager::stopCapture() {
+    return stopCapture(capturedAudioWaitLimit);
+}
+
+QCoro::Task<> AudioCaptureManager::stopCapture(std::chrono::milliseconds capturedAudioWait) {
     activeCaptureGeneration_.reset();
     signalPath_->setCapturing(false);
-    stopCaptureHardware();
+    // What the input captured up to now still goes into the file, though the
+    // capture's generation moves on below.
+    signalPath_->keepWritingStoppedCapture(signalPath_->meterState().generation());
+    std::shared_ptr<AudioInputEngine> finishing = stopCaptureHardware();
     maxDurationTimer_ = {};
 
     auto completion = std::make_shared<WriterDrainCompletion>();
-    captureTeardownQueue_->async(
-        [writeQueue = recordingWriteQueue_, path = signalPath_, completion] {
-            // After every block already queued for writing.
-            writeQueue->sync([&path] { path->resetWriter(); });
-            completion->finish();
-        });
+    captureTeardownQueue_->async([writeQueue = recordingWriteQueue_, path = signalPath_, completion,
+                                  engine = std::move(finishing), capturedAudioWait]() mutable {
+        // Off the main thread: the server may take a while to hand over the
+        // take's last audio.
+        if (engine) {
+            engine->removeTapAfterCapturedAudio(capturedAudioWait);
+            engine->stop();
+            engine.reset();
+        }
+        // After every block already queued for writing.
+        writeQueue->sync([&path] { path->resetWriter(); });
+        completion->finish();
+    });
 
     const AudioCaptureMeterState::Reset reset = signalPath_->meterState().invalidateAndReset();
     signalPath_->publishLevel(0, reset.levels, reset.generation);
@@ -345,18 +376,18 @@ QCoro::Task<> AudioCaptureManager::stopCapture() {
     return waitForDrain(std::move(completion));
 }
 
-void AudioCaptureManager::stopCaptureHardware() {
+std::shared_ptr<AudioInputEngine> AudioCaptureManager::stopCaptureHardware() {
     if (stopCaptureHardwareOverride_) {
         stopCaptureHardwareOverride_();
-        return;
+        return nullptr;
     }
     if (!captureHardwareIsActive_) {
-        return;
+        return nullptr;
     }
     captureHardwareIsActive_ = false;
     removeInterruptionObservers();
-    engine_->removeTap();
-    engine_->stop();
+    engine_->markStop();
+    return std::shared_ptr<AudioInputEngine>(std::move(engine_));
 }
 
 void AudioCaptureManager::resetWriterOnWriteQueue() {
@@ -428,7 +459,12 @@ QCoro::Task<> AudioCaptureManager::stopAndReport(QPointer<AudioCaptureManager> m
         co_return;
     }
     const CaptureErrorCallback callback = manager->captureErrorCallback_.get();
-    co_await manager->stopCapture();
+    // A lost input or server has nothing more to hand over.
+    co_await manager->stopCapture(interruption.cause == CaptureInterruption::Cause::captureFailed ||
+                                          interruption.cause ==
+                                              CaptureInterruption::Cause::computerSlept
+                                      ? capturedAudioWaitLimit
+                                      : std::chrono::milliseconds(0));
     if (callback) {
         callback(interruption, generation);
     }

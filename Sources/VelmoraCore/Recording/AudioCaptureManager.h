@@ -22,6 +22,7 @@
 #include <QString>
 #include <qcoro/qcorotask.h>
 
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -96,7 +97,12 @@ public:
     };
 
     static constexpr int tapBufferFrames = 512;
+    // How long a stop waits at most for the sound server to hand over what
+    // the microphone captured before it (a busy machine delivers late, in
+    // large blocks).
+    static constexpr std::chrono::milliseconds capturedAudioWaitLimit{1000};
     static const QString microphoneDisconnectedMessage;
+    static const QString soundServerStoppedMessage;
     static const QString computerWentToSleepMessage;
 
     // The form the application uses: its own two queues and the
@@ -126,8 +132,11 @@ public:
     // Throws the engine's PlatformError when it cannot restart; the capture
     // then stays paused.
     void resumeCapture();
-    // Stops at once; the task completes when the file is closed. Harmless
-    // when nothing is capturing.
+    // Stops at once: the generation moves on and nothing is metered or
+    // streamed any more. The task completes when the file is closed, once
+    // it holds what the input captured up to the stop (waiting at most
+    // capturedAudioWaitLimit for the sound server to hand it over, off the
+    // main thread). Harmless when nothing is capturing.
     QCoro::Task<> stopCapture();
 
     bool isCurrentCaptureGeneration(quint64 generation) const;
@@ -182,7 +191,11 @@ private:
                                     const AudioSourceConfiguration& configuration,
                                     const InputChoice& choice, bool attemptRecovery,
                                     bool forceSystemDefaultInput);
-    void stopCaptureHardware();
+    QCoro::Task<> stopCapture(std::chrono::milliseconds capturedAudioWait);
+    // The running engine, taken from the capture, to be stopped once it has
+    // handed over its last audio; none when nothing runs (or the override
+    // stopped it).
+    std::shared_ptr<AudioInputEngine> stopCaptureHardware();
     void resetWriterOnWriteQueue();
 
     void installInterruptionObservers(quint64 generation);

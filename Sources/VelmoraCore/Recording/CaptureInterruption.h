@@ -9,8 +9,10 @@ namespace velmora {
 struct CaptureInterruption {
     enum class Cause {
         // The input went away: its device vanished, or the sound server
-        // ended or dropped the recording.
+        // dropped, moved or suspended the recording.
         microphoneWentAway,
+        // The sound server itself ended or stopped answering.
+        soundServerWentAway,
         // The computer is going to sleep.
         computerSlept,
         // The capture itself failed (the recording could not be written).

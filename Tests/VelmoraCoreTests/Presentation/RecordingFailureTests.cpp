@@ -65,6 +65,10 @@ TEST(RecordingFailureTests, EveryKindHasItsMessageAndRecoveryAction) {
         {"microphone went away", RecordingFailure::microphoneWentAway(2.44),
          "Recording stopped: the microphone went away. Dantrel kept what it heard (2.4 s).",
          std::nullopt},
+        {"sound server went away", RecordingFailure::soundServerWentAway(2.44),
+         "Recording stopped: the sound server stopped (PulseAudio or PipeWire). Dantrel kept what "
+         "it heard (2.4 s).",
+         std::nullopt},
         {"offline", RecordingFailure::networkUnavailable(),
          "No internet connection. Switch to a local engine or check your network.", openDictation},
         {"local only", RecordingFailure::localOnlyModeEnabled(),

@@ -275,11 +275,10 @@ TEST_F(AudioCaptureManagerPulseTest, FindsAWavPlayedIntoTheMicrophoneInTheRecord
     EXPECT_NEAR(test::toneFrequency(loud, 16000), 1000, 15);
     EXPECT_NEAR(test::rootMeanSquare(loud), 0.354, 0.03);
     EXPECT_GT(loudestLevel(), 0.9F);
-    // Streaming ends with the capture's generation: a block converted while
-    // the stop came may reach the file but not the listener, never the other
-    // way round.
+    // Streaming ends with the capture's generation: what the server still
+    // held at the stop reaches the file but not the listener, never the
+    // other way round.
     EXPECT_LE(streamedCount(), recording.samples.size());
-    EXPECT_LE(recording.samples.size() - streamedCount(), 1024U);
 }
 
 TEST_F(AudioCaptureManagerPulseTest, ResamplesA48kHzSourceTo16kHz) {

@@ -167,9 +167,7 @@ protected:
     quint64 start(const AudioSourceConfiguration& configuration = dictationOn(std::nullopt)) {
         return manager_->startCapture(configuration);
     }
-    // Stops once the write queue has caught up with what was delivered: a
-    // stop drops blocks still queued, which in real time is at most the last
-    // buffer.
+    // Stops once the write queue has caught up with what was delivered.
     void stop() {
         writeQueue_->sync([] {});
         runTask(manager_->stopCapture());
@@ -304,7 +302,10 @@ TEST_F(AudioCaptureManagerTest, TheExitRescueCompletesTheHeaderOfTheOpenTake) {
     std::filesystem::remove(note);
 }
 
-TEST_F(AudioCaptureManagerTest, BlocksStillQueuedAtAStopAreDropped) {
+// What the microphone heard before the stop is the take's, however far
+// behind the writer is; the live consumer has already been told the take
+// ended.
+TEST_F(AudioCaptureManagerTest, BlocksStillQueuedAtAStopGoIntoTheFileButNotToTheStream) {
     start();
     std::promise<void> gate;
     writeQueue_->async([opened = gate.get_future().share()] { opened.wait(); });
@@ -313,7 +314,7 @@ TEST_F(AudioCaptureManagerTest, BlocksStillQueuedAtAStopAreDropped) {
     gate.set_value();
     runTask(std::move(closing));
 
-    EXPECT_EQ(recordedSamples(), 0U);
+    EXPECT_NEAR(double(recordedSamples().value_or(0)), 50 * bufferFrames / 3.0, 64);
     EXPECT_TRUE(log_->streamed().empty());
 }
 

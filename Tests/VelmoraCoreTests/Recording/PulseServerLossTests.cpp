@@ -3,6 +3,7 @@
 // is, and a take cut short keeps what it heard.
 
 #include "Support/EventLoopWait.h"
+#include "Support/LoadScaledTime.h"
 #include "Support/ManualClock.h"
 #include "Support/PrivatePulseServer.h"
 #include "Support/RunTask.h"
@@ -12,6 +13,7 @@
 #include "VelmoraCore/Permissions/LinuxPermissionSystem.h"
 #include "VelmoraCore/Permissions/PermissionsManager.h"
 #include "VelmoraCore/Platform/Desktop/LinuxDesktopAccess.h"
+#include "VelmoraCore/Platform/Pulse/PulseCaptureStream.h"
 #include "VelmoraCore/Platform/Pulse/PulseDeviceServer.h"
 #include "VelmoraCore/Platform/Pulse/PulseInputEngine.h"
 #include "VelmoraCore/Preferences/UserDefaultsStore.h"
@@ -127,7 +129,7 @@ TEST_F(PulseServerLossTest, AServerFrozenAtAStartRefusesItAsAMissingServer) {
 }
 
 // Killed in the middle of a take: the capture ends on its own, says the
-// microphone went away, and its file holds what was heard until then.
+// sound server stopped, and its file holds what was heard until then.
 TEST_F(PulseServerLossTest, AServerKilledMidTakeEndsTheCaptureAndKeepsWhatItHeard) {
     manager_.setCaptureErrorCallback([this](const CaptureInterruption& interruption, quint64) {
         interruptions_.push_back(interruption);
@@ -140,8 +142,8 @@ TEST_F(PulseServerLossTest, AServerKilledMidTakeEndsTheCaptureAndKeepsWhatItHear
 
     ASSERT_TRUE(runEventLoopUntil([&] { return !interruptions_.empty(); }, 30s));
     ASSERT_EQ(interruptions_.size(), 1U);
-    EXPECT_EQ(interruptions_[0].cause, CaptureInterruption::Cause::microphoneWentAway);
-    EXPECT_EQ(interruptions_[0].message, AudioCaptureManager::microphoneDisconnectedMessage);
+    EXPECT_EQ(interruptions_[0].cause, CaptureInterruption::Cause::soundServerWentAway);
+    EXPECT_EQ(interruptions_[0].message, AudioCaptureManager::soundServerStoppedMessage);
     EXPECT_FALSE(manager_.isCurrentCaptureGeneration(generation));
     const test::Recording kept = test::readRecording(manager_.lastRecordingURL().value());
     EXPECT_EQ(kept.sampleRate, 16000);
@@ -151,9 +153,10 @@ TEST_F(PulseServerLossTest, AServerKilledMidTakeEndsTheCaptureAndKeepsWhatItHear
 }
 
 // Frozen in the middle of a take (SIGSTOP): the stream stays but nothing
-// arrives. The capture ends on its own as at the server's death, with what
-// was heard up to the freeze, and the microphone reads as having no server
-// though its last answer was an open source.
+// arrives. The capture ends on its own as at the server's death, soon after
+// the freeze (the pill's timer runs until then), with what was heard up to
+// the freeze, and the microphone reads as having no server though its last
+// answer was an open source.
 TEST_F(PulseServerLossTest, AServerFrozenMidTakeEndsTheCaptureAndReadsAsMissing) {
     const std::unique_ptr<PermissionsManager> permissions = makePermissions();
     ASSERT_EQ(permissions->microphoneStatus(), PermissionStatus::granted);
@@ -165,11 +168,18 @@ TEST_F(PulseServerLossTest, AServerFrozenMidTakeEndsTheCaptureAndReadsAsMissing)
 
     server_.stop();
     const std::size_t heardBeforeTheFreeze = streamed_;
+    const auto frozen = std::chrono::steady_clock::now();
 
     ASSERT_TRUE(runEventLoopUntil([&] { return !interruptions_.empty(); }, 30s));
+    // The question goes out a stall limit after the last delivery and counts
+    // as unanswered an answer limit and a check later; a second more for a
+    // busy machine.
+    EXPECT_LT(std::chrono::steady_clock::now() - frozen,
+              dantrel::test::loadScaled(2 * PulseCaptureStream::stallLimit +
+                                        PulseCaptureStream::answerLimit + 1s));
     ASSERT_EQ(interruptions_.size(), 1U);
-    EXPECT_EQ(interruptions_[0].cause, CaptureInterruption::Cause::microphoneWentAway);
-    EXPECT_EQ(interruptions_[0].message, AudioCaptureManager::microphoneDisconnectedMessage);
+    EXPECT_EQ(interruptions_[0].cause, CaptureInterruption::Cause::soundServerWentAway);
+    EXPECT_EQ(interruptions_[0].message, AudioCaptureManager::soundServerStoppedMessage);
     EXPECT_FALSE(manager_.isCurrentCaptureGeneration(generation));
     const test::Recording kept = test::readRecording(manager_.lastRecordingURL().value());
     // Everything heard before the freeze, but for a block the listener may

@@ -1,7 +1,7 @@
 // The sound server dies in the middle of a dictation, through the program as
 // its composition root builds it, recording from a PulseAudio server of the
 // test's own: the take goes into the library with what was heard, and the
-// pill and the notice say the microphone went away and how much was kept.
+// pill and the notice say the sound server stopped and how much was kept.
 
 #include "App/AppDelegateTestLaunch.h"
 #include "Services/PrivateDisplayRerun.h"
@@ -33,10 +33,10 @@ using namespace std::chrono_literals;
 using dantrel::test::runEventLoopUntil;
 namespace fs = std::filesystem;
 
-// "Recording stopped: the microphone went away. Dantrel kept what it heard
-// (N s)." with N in seconds, one decimal.
+// "Recording stopped: the sound server stopped (PulseAudio or PipeWire).
+// Dantrel kept what it heard (N s)." with N in seconds, one decimal.
 const QRegularExpression lossNote(QStringLiteral(
-    R"(^Recording stopped: the microphone went away\. Dantrel kept what it heard \((\d+\.\d) s\)\.$)"));
+    R"(^Recording stopped: the sound server stopped \(PulseAudio or PipeWire\)\. Dantrel kept what it heard \((\d+\.\d) s\)\.$)"));
 
 double keptSeconds(const QString& note) {
     return lossNote.match(note).captured(1).toDouble();

@@ -1,6 +1,6 @@
 // The real program records from a sound server of the test's own, which dies
 // (SIGKILL) or freezes (SIGSTOP) in the middle of a take that nobody stops:
-// the take ends on its own, says the microphone went away and how much it
+// the take ends on its own, says the sound server stopped and how much it
 // kept, whatever the engine makes of what is left, and the library keeps it
 // with its audio up to the loss.
 #include "App/LinkStartedTake.h"
@@ -27,10 +27,10 @@ using namespace std::chrono_literals;
 using dantrel::test::loadScaled;
 using dantrel::test::PrivatePulseServer;
 
-// "Recording stopped: the microphone went away. Dantrel kept what it heard
-// (N s)." with N in seconds, one decimal.
+// "Recording stopped: the sound server stopped (PulseAudio or PipeWire).
+// Dantrel kept what it heard (N s)." with N in seconds, one decimal.
 const QRegularExpression lossNote(QStringLiteral(
-    R"(Recording stopped: the microphone went away\. Dantrel kept what it heard \((\d+\.\d) s\)\.)"));
+    R"(Recording stopped: the sound server stopped \(PulseAudio or PipeWire\)\. Dantrel kept what it heard \((\d+\.\d) s\)\.)"));
 
 // What a take cut short left: the instance's log, the seconds its note says
 // it kept, the seconds its file held when the server went, and the library.
@@ -60,7 +60,7 @@ void cutShort(void (PrivatePulseServer::*lose)(), double seconds, CutShortTake& 
     ASSERT_TRUE(dantrel::test::runEventLoopUntil(noted, loadScaled(20s)))
         << instance.log().toStdString();
     EXPECT_TRUE(instance.log().contains(QStringLiteral("Capture failed during recording: ") +
-                                        AudioCaptureManager::microphoneDisconnectedMessage))
+                                        AudioCaptureManager::soundServerStoppedMessage))
         << instance.log().toStdString();
     result.notedSeconds = lossNote.match(instance.log()).captured(1).toDouble();
     // The take has gone through once the library holds it; the quit that

@@ -208,6 +208,32 @@ TEST_F(AppStateMicrophoneLossTest, ATakeCutBeforeAnyAudioSaysNothingWasKept) {
     EXPECT_EQ(std::count(harness_.sounds.begin(), harness_.sounds.end(), SoundEffect::error), 0);
 }
 
+// The sound server itself went (killed, or frozen past the stall check): the
+// note and a wordless take's failure name the server, not the microphone.
+TEST_F(AppStateMicrophoneLossTest, ATakeTheSoundServerCutShortSaysTheServerStopped) {
+    const QString serverNote = QStringLiteral(
+        "Recording stopped: the sound server stopped (PulseAudio or PipeWire). Dantrel kept what "
+        "it heard (1.0 s).");
+    ASSERT_NO_FATAL_FAILURE(start());
+    speakOneSecond();
+
+    harness_.hardware->interrupt(AudioInputEngine::Interruption::soundServerLost);
+    ASSERT_TRUE(settledAfterTheLoss());
+
+    EXPECT_EQ(state().recordingState(), RecordingState::complete());
+    EXPECT_EQ(state().interruptionNote(), serverNote);
+    EXPECT_TRUE(state().lastTranscription().startsWith(QStringLiteral("Hello world")));
+
+    heard_ = QString();
+    ASSERT_NO_FATAL_FAILURE(start());
+    speakOneSecond();
+    harness_.hardware->interrupt(AudioInputEngine::Interruption::soundServerLost);
+    ASSERT_TRUE(settledAfterTheLoss());
+    ASSERT_EQ(state().recordingState().stateCase(), Case::error);
+    EXPECT_EQ(*state().recordingState().failure(), RecordingFailure::soundServerWentAway(1.0));
+    EXPECT_EQ(state().recordingState().failure()->message(), serverNote);
+}
+
 // A transcription that fails keeps the take for a retry with no length (the
 // Transcripts detail reads "0s" for it), and the home counts it as no
 // dictation: no count, no voice time, no card.

@@ -77,6 +77,10 @@ AudioInputEngine::TapHandler AudioCaptureSignalPath::makeTapHandler(quint64 gene
 void AudioCaptureSignalPath::processTapBuffer(const AudioPCMBuffer& buffer, quint64 generation,
                                               const AudioChannelPolicy& policy) {
     if (!isCapturing()) {
+        // What the input captured before its stop still belongs in the file.
+        if (isFinishing(generation)) {
+            queueForWriting(buffer, generation, policy);
+        }
         return;
     }
     const float level = AudioChannelProjector::captureLevel(buffer);
@@ -88,7 +92,11 @@ void AudioCaptureSignalPath::processTapBuffer(const AudioPCMBuffer& buffer, quin
     if (const SilenceSettings settings = silenceSettings(); settings.enabled) {
         checkSilence(level, generation, settings);
     }
+    queueForWriting(buffer, generation, policy);
+}
 
+void AudioCaptureSignalPath::queueForWriting(const AudioPCMBuffer& buffer, quint64 generation,
+                                             const AudioChannelPolicy& policy) {
     AudioPCMBuffer mono;
     try {
         mono = AudioChannelProjector::makeMonoBuffer(buffer, policy);
@@ -125,6 +133,7 @@ void AudioCaptureSignalPath::checkSilence(float level, quint64 generation,
 }
 
 void AudioCaptureSignalPath::resetWriter() {
+    finishingGeneration_.set(std::nullopt);
     audioFile_.set(nullptr);
     hasRecordingOutput_ = false;
     recordingConverter_.reset();
@@ -151,7 +160,7 @@ std::optional<std::filesystem::path> AudioCaptureSignalPath::recordingFile() con
 
 void AudioCaptureSignalPath::writeCapturedSamples(const std::vector<float>& samples,
                                                   double inputSampleRate, quint64 generation) {
-    if (generation != meterState_.generation() || samples.empty() ||
+    if ((generation != meterState_.generation() && !isFinishing(generation)) || samples.empty() ||
         writeState_.get().converterCreationFailed || !hasRecordingOutput_) {
         return;
     }

@@ -71,6 +71,10 @@ public:
     // Buffers are processed only while capturing.
     bool isCapturing() const { return isCapturing_.get(); }
     void setCapturing(bool capturing) { isCapturing_.set(capturing); }
+    // A stopped capture whose input still hands over what it captured before
+    // the stop: its buffers go on into the file (unmetered, unstreamed)
+    // until the writer is reset.
+    void keepWritingStoppedCapture(quint64 generation) { finishingGeneration_.set(generation); }
 
     void setSilenceSettings(const SilenceSettings& settings) { silenceSettings_.set(settings); }
     SilenceSettings silenceSettings() const { return silenceSettings_.get(); }
@@ -98,8 +102,9 @@ public:
     // this path weakly.
     AudioInputEngine::TapHandler makeTapHandler(quint64 generation, AudioChannelPolicy policy);
 
-    // On the write queue only: forget the file (closing it), the output and
-    // the converter; then, with prepareWriter, write to a new file.
+    // On the write queue only: forget the file (closing it), the output, the
+    // converter and a stopped capture still written; then, with
+    // prepareWriter, write to a new file.
     void resetWriter();
     void prepareWriter(std::unique_ptr<SoundFileWriter> file);
     // From any thread: the open file's header counts what was written so far.
@@ -122,6 +127,10 @@ private:
     // What the write queue does with the samples the tap queued.
     void writeCapturedSamples(const std::vector<float>& samples, double inputSampleRate,
                               quint64 generation);
+    // Projects the buffer to one channel and queues it for writing.
+    void queueForWriting(const AudioPCMBuffer& buffer, quint64 generation,
+                         const AudioChannelPolicy& policy);
+    bool isFinishing(quint64 generation) const { return finishingGeneration_.get() == generation; }
     void checkSilence(float level, quint64 generation, const SilenceSettings& settings);
     std::unique_ptr<AudioSampleRateConverter>& converterFor(double inputSampleRate);
     void writeToFile(const std::vector<float>& output, quint64 generation);
@@ -133,6 +142,7 @@ private:
 
     AudioCaptureMeterState meterState_;
     LockGuarded<bool> isCapturing_{false};
+    LockGuarded<std::optional<quint64>> finishingGeneration_;
     LockGuarded<SilenceSettings> silenceSettings_;
     LockGuarded<SamplesCallback> streamingCallback_;
     LockGuarded<GenerationCallback> silenceCallback_;

@@ -90,23 +90,24 @@ void AudioSourceDiagnosticsSession::start(const AudioSourceConfiguration& config
 
     // Also the sound system's thread: the input went away or was taken
     // from the test. The test ends on a snapshot that says so.
-    engine->setInterruptionHandler([this, generation, sourceName, policy, intent] {
-        QMetaObject::invokeMethod(
-            this,
-            [this, generation, sourceName, policy, intent] {
-                if (generation != generation_) {
-                    return;
-                }
-                stop();
-                publish(AudioSourceDiagnosticsSnapshot{
-                    sourceName,
-                    {},
-                    AudioSourceHealth::unavailable(noInputDeviceMessage),
-                    policy,
-                    intent});
-            },
-            Qt::QueuedConnection);
-    });
+    engine->setInterruptionHandler(
+        [this, generation, sourceName, policy, intent](AudioInputEngine::Interruption /*lost*/) {
+            QMetaObject::invokeMethod(
+                this,
+                [this, generation, sourceName, policy, intent] {
+                    if (generation != generation_) {
+                        return;
+                    }
+                    stop();
+                    publish(AudioSourceDiagnosticsSnapshot{
+                        sourceName,
+                        {},
+                        AudioSourceHealth::unavailable(noInputDeviceMessage),
+                        policy,
+                        intent});
+                },
+                Qt::QueuedConnection);
+        });
 
     try {
         engine->start();

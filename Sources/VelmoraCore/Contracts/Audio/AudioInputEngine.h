@@ -4,6 +4,7 @@
 
 #include <QtGlobal>
 
+#include <chrono>
 #include <functional>
 
 namespace velmora {
@@ -23,11 +24,18 @@ public:
 
     // Called on the sound system's thread with each buffer; must not block.
     using TapHandler = std::function<void(const AudioPCMBuffer&)>;
+    // Why a running input stopped being usable without being asked to.
+    enum class Interruption {
+        // The device went away, the sound system moved the recording
+        // elsewhere, suspended the device or dropped the recording.
+        inputLost,
+        // The sound server itself ended, or stopped answering.
+        soundServerLost,
+    };
     // Called on the sound system's thread, at most once per start, when the
-    // running input stops being usable without being asked to: the device
-    // went away, the sound system moved the recording elsewhere, suspended
-    // the device or dropped the recording. Must not block.
-    using InterruptionHandler = std::function<void()>;
+    // running input stops being usable without being asked to. Must not
+    // block.
+    using InterruptionHandler = std::function<void(Interruption)>;
 
     AudioInputEngine() = default;
     virtual ~AudioInputEngine() = default;
@@ -46,6 +54,17 @@ public:
     virtual void installTap(int bufferFrames, TapHandler handler) = 0;
     // No tap call happens after this returns.
     virtual void removeTap() = 0;
+    // The moment a capture stops, without waiting: what the input captures
+    // from now on is not the capture's. Engines that deliver at once need not
+    // know.
+    virtual void markStop() {}
+    // removeTap() once the tap has had everything the input captured up to
+    // the stop (markStop(), else this call), which the sound system may still
+    // hold (a busy machine delivers late, in large blocks), and the buffer it
+    // was filling, however short; waits at most `limit` for it. No tap call
+    // happens after this returns. Engines that deliver at once only remove
+    // the tap.
+    virtual void removeTapAfterCapturedAudio(std::chrono::milliseconds /*limit*/) { removeTap(); }
     // Throws PlatformError when the input cannot be opened.
     virtual void start() = 0;
     virtual void stop() = 0;

@@ -4,6 +4,12 @@
 #include "PulseReplyWait.h"
 
 #include <pulse/rtclock.h>
+#include <pulse/timeval.h>
+
+#include <algorithm>
+#include <optional>
+#include <utility>
+#include <vector>
 
 namespace velmora {
 
@@ -19,16 +25,36 @@ struct PulseCaptureStream::State {
     // per start. Both are touched under the main-loop lock only.
     bool isRecording = false;
     bool wasInterrupted = false;
-    // Deliveries so far, and as many as the last stall check saw; under the
-    // main-loop lock too.
+    // Deliveries and bytes delivered so far, and as many deliveries as the
+    // last stall check saw; under the main-loop lock too.
     std::uint64_t deliveries = 0;
+    std::uint64_t deliveredBytes = 0;
     std::uint64_t deliveriesAtLastCheck = 0;
+    // Set while a stop waits for the last deliveries, which then wake it.
+    bool stopAwaitsDeliveries = false;
+    // While a stop asks the server how much was captured before it, what
+    // arrives is held back; once it knows, nothing past that is handed on.
+    bool holdsDeliveries = false;
+    std::vector<float> heldSamples{};
+    std::optional<std::uint64_t> deliveryLimit{};
+    // When the stream began recording; the stop's question to the server,
+    // and when it was put, by the wall clock (the server's timing reports
+    // use it) and by the monotonic one.
+    pa_usec_t recordingSince = 0;
+    pa_operation* stopQuestion = nullptr;
+    timeval stoppedAt{};
+    pa_usec_t stoppedAfter = 0;
     pa_time_event* stallCheck = nullptr;
     // The question put to the server when a check period passed without
-    // samples; unanswered by the next check, the server is frozen.
+    // samples, and when it was put; unanswered for answerLimit, and still at
+    // the check after (a client thread the machine held up reads the answer
+    // only after its checks), the server is frozen.
     pa_operation* liveness = nullptr;
+    pa_usec_t livenessAskedAt = 0;
+    bool livenessOverdue = false;
 
     void releaseLiveness() {
+        livenessOverdue = false;
         if (liveness != nullptr) {
             pa_operation_cancel(liveness);
             pa_operation_unref(liveness);
@@ -36,12 +62,55 @@ struct PulseCaptureStream::State {
         }
     }
 
-    void reportInterruption() {
+    // Hands on samples the server delivered (held back, or cut at the
+    // delivery limit, while a stop is under way).
+    void receive(std::span<const float> samples) {
+        const std::uint64_t first = deliveredBytes;
+        deliveredBytes += samples.size_bytes();
+        if (holdsDeliveries) {
+            heldSamples.insert(heldSamples.end(), samples.begin(), samples.end());
+            return;
+        }
+        handOnBelowTheLimit(samples, first);
+    }
+
+    // Ends the holding back: what was held goes on up to `limit` bytes of
+    // the stream (none: all of it).
+    void releaseHeldSamples(std::optional<std::uint64_t> limit) {
+        holdsDeliveries = false;
+        deliveryLimit = limit;
+        const std::vector<float> held = std::exchange(heldSamples, {});
+        handOnBelowTheLimit(held, deliveredBytes - held.size() * sizeof(float));
+    }
+
+    void handOnBelowTheLimit(std::span<const float> samples, std::uint64_t firstByte) {
+        if (deliveryLimit) {
+            if (firstByte >= *deliveryLimit) {
+                return;
+            }
+            // Whole frames only.
+            const std::size_t frame = format.channelCount;
+            const std::size_t room = (*deliveryLimit - firstByte) / sizeof(float) / frame * frame;
+            samples = samples.first(std::min(samples.size(), room));
+        }
+        if (!samples.empty()) {
+            handler(samples);
+        }
+    }
+
+    void reportInterruption(AudioInputEngine::Interruption interruption) {
         if (!isRecording || wasInterrupted || !interruptionHandler) {
             return;
         }
         wasInterrupted = true;
-        interruptionHandler();
+        interruptionHandler(interruption);
+    }
+
+    // Why the stream stopped: the server's end takes the connection with it.
+    AudioInputEngine::Interruption lossOfStream() const {
+        return PA_CONTEXT_IS_GOOD(pa_context_get_state(context))
+                   ? AudioInputEngine::Interruption::inputLost
+                   : AudioInputEngine::Interruption::soundServerLost;
     }
 };
 
@@ -51,17 +120,19 @@ void handleStreamStateChange(pa_stream* stream, void* userData) {
     auto* state = static_cast<PulseCaptureStream::State*>(userData);
     pa_threaded_mainloop_signal(state->mainLoop, 0);
     if (!PA_STREAM_IS_GOOD(pa_stream_get_state(stream))) {
-        state->reportInterruption();
+        state->reportInterruption(state->lossOfStream());
     }
 }
 
 void handleStreamMoved(pa_stream* /*stream*/, void* userData) {
-    static_cast<PulseCaptureStream::State*>(userData)->reportInterruption();
+    static_cast<PulseCaptureStream::State*>(userData)->reportInterruption(
+        AudioInputEngine::Interruption::inputLost);
 }
 
 void handleStreamSuspended(pa_stream* stream, void* userData) {
     if (pa_stream_is_suspended(stream) == 1) {
-        static_cast<PulseCaptureStream::State*>(userData)->reportInterruption();
+        static_cast<PulseCaptureStream::State*>(userData)->reportInterruption(
+            AudioInputEngine::Interruption::inputLost);
     }
 }
 
@@ -75,7 +146,6 @@ void clearStreamCallbacks(pa_stream* stream) {
 void deliverSamples(pa_stream* stream, size_t /*length*/, void* userData) {
     auto* state = static_cast<PulseCaptureStream::State*>(userData);
     ++state->deliveries;
-    const PulseCaptureStream::SamplesHandler* handler = &state->handler;
     const void* data = nullptr;
     size_t bytes = 0;
     while (pa_stream_readable_size(stream) > 0) {
@@ -86,13 +156,16 @@ void deliverSamples(pa_stream* stream, size_t /*length*/, void* userData) {
             break; // buffer empty
         }
         if (data != nullptr) {
-            (*handler)(std::span(static_cast<const float*>(data), bytes / sizeof(float)));
+            state->receive(std::span(static_cast<const float*>(data), bytes / sizeof(float)));
         } else {
             // A hole in the stream: the server dropped data; report silence.
             const std::vector<float> silence(bytes / sizeof(float), 0.0F);
-            (*handler)(silence);
+            state->receive(silence);
         }
         pa_stream_drop(stream);
+    }
+    if (state->stopAwaitsDeliveries) {
+        pa_threaded_mainloop_signal(state->mainLoop, 0);
     }
 }
 
@@ -106,29 +179,120 @@ void ignoreServerInfo(pa_context* /*context*/, const pa_server_info* /*info*/, v
 // A frozen server keeps the stream but sends nothing. A check period without
 // a delivery asks the server a small question; a source that is only slow
 // (some deliver seconds at a time) lets the server answer it, a frozen server
-// leaves it unanswered by the next check, which ends the recording as the
-// server's loss does.
+// leaves it unanswered for answerLimit and a check more, which ends the
+// recording as the server's loss does.
 void checkForStall(pa_mainloop_api* /*api*/, pa_time_event* event, const struct timeval* /*time*/,
                    void* userData) {
     auto* state = static_cast<PulseCaptureStream::State*>(userData);
+    const pa_usec_t now = pa_rtclock_now();
     if (state->deliveries != state->deliveriesAtLastCheck) {
         state->deliveriesAtLastCheck = state->deliveries;
         state->releaseLiveness();
     } else if (state->liveness != nullptr &&
                pa_operation_get_state(state->liveness) == PA_OPERATION_RUNNING) {
-        state->releaseLiveness();
-        state->reportInterruption();
-        return;
+        if (state->livenessOverdue) {
+            state->releaseLiveness();
+            state->reportInterruption(AudioInputEngine::Interruption::soundServerLost);
+            return;
+        }
+        state->livenessOverdue =
+            now - state->livenessAskedAt >= microseconds(PulseCaptureStream::answerLimit);
     } else {
         state->releaseLiveness();
         state->liveness = pa_context_get_server_info(state->context, ignoreServerInfo, nullptr);
+        state->livenessAskedAt = now;
         if (state->liveness == nullptr) {
-            state->reportInterruption();
+            state->reportInterruption(AudioInputEngine::Interruption::soundServerLost);
             return;
         }
     }
     pa_context_rttime_restart(state->context, event,
-                              pa_rtclock_now() + microseconds(PulseCaptureStream::stallLimit));
+                              now + microseconds(PulseCaptureStream::stallLimit));
+}
+
+void signalMainLoop(pa_stream* /*stream*/, int /*success*/, void* userData) {
+    pa_threaded_mainloop_signal(static_cast<pa_threaded_mainloop*>(userData), 0);
+}
+
+bool isReady(pa_stream* stream) {
+    return pa_stream_get_state(stream) == PA_STREAM_READY;
+}
+
+// How many bytes the source had captured for the stream by `moment`, by the
+// server's latest timing report, that the stream has not handed on: what the
+// server still holds for it, what is on the way and what the client library
+// holds, less what the source captured between that moment and the report
+// (a busy server answers late). The report's time is the server's clock where
+// it runs beside this one, as a local server does, else the client library's
+// estimate. None when the report cannot tell.
+std::optional<std::int64_t> undeliveredBytes(pa_stream* stream, const timeval& moment) {
+    const pa_timing_info* timing = pa_stream_get_timing_info(stream);
+    if (timing == nullptr || timing->read_index_corrupt || timing->write_index_corrupt) {
+        return std::nullopt;
+    }
+    const pa_sample_spec* spec = pa_stream_get_sample_spec(stream);
+    // The source's own buffer holds what it captured but has not passed on.
+    const auto inTheSource = static_cast<std::int64_t>(pa_usec_to_bytes(timing->source_usec, spec));
+    const auto sinceTheMoment = pa_timeval_cmp(&timing->timestamp, &moment) > 0
+                                    ? static_cast<std::int64_t>(pa_usec_to_bytes(
+                                          pa_timeval_diff(&timing->timestamp, &moment), spec))
+                                    : 0;
+    return timing->write_index + inTheSource - sinceTheMoment - timing->read_index;
+}
+
+// The moment of a stop: asks the server how much the source has captured,
+// and holds back what arrives from now on until it answers. The caller holds
+// the main-loop lock.
+void askForCapturedAudio(PulseCaptureStream::State& state) {
+    pa_stream* const stream = state.stream;
+    if (stream == nullptr || state.stopQuestion != nullptr || !state.isRecording ||
+        state.wasInterrupted || !isReady(stream)) {
+        return;
+    }
+    pa_gettimeofday(&state.stoppedAt);
+    state.stoppedAfter = pa_rtclock_now();
+    state.stopQuestion = pa_stream_update_timing_info(stream, signalMainLoop, state.mainLoop);
+    state.holdsDeliveries = state.stopQuestion != nullptr;
+}
+
+// Waits until the stream has handed on what its source captured up to the
+// stop, or the limit passes. The caller holds the main-loop lock.
+void awaitCapturedAudio(const PulseConnection::Handles& handles, PulseCaptureStream::State& state,
+                        std::chrono::milliseconds limit) {
+    askForCapturedAudio(state);
+    pa_operation* const question = std::exchange(state.stopQuestion, nullptr);
+    if (question == nullptr) {
+        state.releaseHeldSamples(std::nullopt);
+        return;
+    }
+    pa_stream* const stream = state.stream;
+    PulseReplyWait wait(handles, limit);
+    const bool answered = wait.until([&] {
+        return pa_operation_get_state(question) != PA_OPERATION_RUNNING || !isReady(stream);
+    });
+    if (!answered) {
+        pa_operation_cancel(question);
+    }
+    pa_operation_unref(question);
+    const std::optional<std::int64_t> undelivered =
+        answered && isReady(stream) ? undeliveredBytes(stream, state.stoppedAt) : std::nullopt;
+    if (!undelivered) {
+        state.releaseHeldSamples(std::nullopt);
+        return;
+    }
+    // A server need not count what its own graph still holds (PipeWire's
+    // reports none of it): as much audio as the stream has been recording
+    // counts too.
+    const std::uint64_t recorded = pa_usec_to_bytes(
+        state.stoppedAfter > state.recordingSince ? state.stoppedAfter - state.recordingSince : 0,
+        pa_stream_get_sample_spec(stream));
+    const std::uint64_t enough = std::max<std::uint64_t>(
+        recorded, static_cast<std::uint64_t>(std::max<std::int64_t>(
+                      0, static_cast<std::int64_t>(state.deliveredBytes) + *undelivered)));
+    state.releaseHeldSamples(enough);
+    state.stopAwaitsDeliveries = true;
+    wait.until([&] { return state.deliveredBytes >= enough || !isReady(stream); });
+    state.stopAwaitsDeliveries = false;
 }
 
 // PA_OK once the stream records, else why it does not. The caller holds the
@@ -202,6 +366,7 @@ void PulseCaptureStream::start() {
     pa_stream_set_moved_callback(stream, handleStreamMoved, state_.get());
     pa_stream_set_suspended_callback(stream, handleStreamSuspended, state_.get());
     state_->isRecording = true;
+    state_->recordingSince = pa_rtclock_now();
     state_->stream = stream;
     state_->deliveriesAtLastCheck = state_->deliveries;
     state_->stallCheck = pa_context_rttime_new(
@@ -218,11 +383,30 @@ void PulseCaptureStream::stop() {
         state_->stallCheck = nullptr;
     }
     state_->releaseLiveness();
+    if (pa_operation* const question = std::exchange(state_->stopQuestion, nullptr)) {
+        pa_operation_cancel(question);
+        pa_operation_unref(question);
+    }
     clearStreamCallbacks(state_->stream);
     state_->isRecording = false;
     pa_stream_disconnect(state_->stream);
     pa_stream_unref(state_->stream);
     state_->stream = nullptr;
+}
+
+void PulseCaptureStream::markStop() {
+    if (state_->stream != nullptr) {
+        const PulseLock lock(state_->mainLoop);
+        askForCapturedAudio(*state_);
+    }
+}
+
+void PulseCaptureStream::stopAfterCapturedAudio(std::chrono::milliseconds limit) {
+    if (state_->stream != nullptr) {
+        const PulseLock lock(state_->mainLoop);
+        awaitCapturedAudio(connection_->handles(), *state_, limit);
+    }
+    stop();
 }
 
 void PulseCaptureStream::setInterruptionHandler(InterruptionHandler handler) {

@@ -21,13 +21,15 @@ std::optional<PulseSource> findSource(const PulseConnection& connection,
     return *found;
 }
 
+} // namespace
+
 // Gathers the interleaved samples the server delivers in whatever sizes it
 // likes into buffers of a fixed number of frames. Used on the server's
-// thread only.
-class TapBuffering {
+// thread, and by the stop once the stream is gone.
+class PulseTapBuffering {
 public:
-    TapBuffering(double sampleRate, int channelCount, int bufferFrames,
-                 AudioInputEngine::TapHandler handler)
+    PulseTapBuffering(double sampleRate, int channelCount, int bufferFrames,
+                      AudioInputEngine::TapHandler handler)
         : sampleRate_(sampleRate)
         , channelCount_(channelCount)
         , bufferSamples_(static_cast<std::size_t>(std::max(bufferFrames, 1)) *
@@ -48,6 +50,18 @@ public:
         pending_.erase(pending_.begin(), pending_.begin() + static_cast<std::ptrdiff_t>(used));
     }
 
+    bool gathers(double sampleRate, int channelCount) const {
+        return sampleRate == sampleRate_ && channelCount == channelCount_;
+    }
+
+    // Hands on the buffer being filled, however short.
+    void flush() {
+        if (handler_ && !pending_.empty()) {
+            handler_(AudioPCMBuffer::fromInterleaved(sampleRate_, channelCount_, pending_));
+        }
+        pending_.clear();
+    }
+
 private:
     double sampleRate_;
     int channelCount_;
@@ -55,8 +69,6 @@ private:
     AudioInputEngine::TapHandler handler_;
     std::vector<float> pending_;
 };
-
-} // namespace
 
 PulseInputEngine::PulseInputEngine() {
     try {
@@ -106,11 +118,31 @@ AudioInputEngine::Format PulseInputEngine::inputFormat() const {
 void PulseInputEngine::installTap(int bufferFrames, TapHandler handler) {
     tapFrames_ = bufferFrames;
     tap_ = std::move(handler);
+    buffering_.reset();
 }
 
 void PulseInputEngine::removeTap() {
     stop();
+    buffering_.reset();
     tap_ = {};
+}
+
+void PulseInputEngine::markStop() {
+    if (stream_) {
+        stream_->markStop();
+    }
+}
+
+void PulseInputEngine::removeTapAfterCapturedAudio(std::chrono::milliseconds limit) {
+    if (stream_) {
+        stream_->stopAfterCapturedAudio(limit);
+        stream_.reset();
+    }
+    // The stream is gone: nothing else appends now.
+    if (buffering_) {
+        buffering_->flush();
+    }
+    removeTap();
 }
 
 void PulseInputEngine::start() {
@@ -122,12 +154,14 @@ void PulseInputEngine::start() {
         throwPulseError(PA_ERR_NOENTITY);
     }
     const Format format = inputFormat();
-    auto buffering =
-        std::make_shared<TapBuffering>(format.sampleRate, format.channelCount, tapFrames_, tap_);
+    if (!buffering_ || !buffering_->gathers(format.sampleRate, format.channelCount)) {
+        buffering_ = std::make_shared<PulseTapBuffering>(format.sampleRate, format.channelCount,
+                                                         tapFrames_, tap_);
+    }
     auto stream = std::make_unique<PulseCaptureStream>(
         connection_, source_->name,
         PulseCaptureFormat{source_->sampleRate, static_cast<std::uint8_t>(source_->channelCount)},
-        [buffering](std::span<const float> samples) { buffering->append(samples); });
+        [buffering = buffering_](std::span<const float> samples) { buffering->append(samples); });
     stream->setInterruptionHandler(interruptionHandler_);
     stream->start();
     stream_ = std::move(stream);

@@ -10,6 +10,7 @@ namespace velmora {
 
 class PulseCaptureStream;
 class PulseConnection;
+class PulseTapBuffering;
 
 // An input engine over a PulseAudio (or PipeWire-Pulse) source. Device
 // numbers are source indexes. The engine starts on the server's default
@@ -25,6 +26,8 @@ public:
     Format inputFormat() const override;
     void installTap(int bufferFrames, TapHandler handler) override;
     void removeTap() override;
+    void markStop() override;
+    void removeTapAfterCapturedAudio(std::chrono::milliseconds limit) override;
     void start() override;
     void stop() override;
     void setInterruptionHandler(InterruptionHandler handler) override;
@@ -36,6 +39,9 @@ private:
     std::optional<PulseSource> source_;
     int tapFrames_ = 0;
     TapHandler tap_;
+    // Gathers the server's samples into the tap's buffers across the starts
+    // of one tap, so that a pause loses no partial buffer.
+    std::shared_ptr<PulseTapBuffering> buffering_;
     InterruptionHandler interruptionHandler_;
     std::unique_ptr<PulseCaptureStream> stream_;
 };

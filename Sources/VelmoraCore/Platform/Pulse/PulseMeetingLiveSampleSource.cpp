@@ -94,7 +94,8 @@ PulseMeetingLiveSampleSource::makeStream(MeetingLiveCaptureTrack track, const Tr
         });
     const QString reason = QStringLiteral("The sound server stopped recording %1 (%2).")
                                .arg(trackName(track), source.sourceName);
-    stream->setInterruptionHandler([stopped, reason] { stopped(reason); });
+    stream->setInterruptionHandler(
+        [stopped, reason](AudioInputEngine::Interruption /*lost*/) { stopped(reason); });
     return stream;
 }
 

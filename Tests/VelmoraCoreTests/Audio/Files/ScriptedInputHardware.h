@@ -49,10 +49,12 @@ public:
         }
     }
 
-    // As if the device went away under the latest engine, running or not.
-    void interrupt() const {
+    // As if the device (or the whole sound server) went away under the
+    // latest engine, running or not.
+    void interrupt(
+        AudioInputEngine::Interruption lost = AudioInputEngine::Interruption::inputLost) const {
         if (latest_ && latest_->interruption_) {
-            latest_->interruption_();
+            latest_->interruption_(lost);
         }
     }
 
