@@ -34,13 +34,13 @@ struct MicrophoneLossNote {
     // anything. Nothing was kept." (or the sound server stopped).
     static QString nothingKeptText(Lost lost = Lost::microphone);
 
-private:
-    static QString whatStopped(Lost lost);
-
     // What the finished pill says beside its mark: the note first, then the
     // clipboard's note on a line of its own; none when neither is there.
     static std::optional<QString> besideClipboardNote(const std::optional<QString>& note,
                                                       const std::optional<QString>& clipboardNote);
+
+private:
+    static QString whatStopped(Lost lost);
 };
 
 } // namespace velmora
