@@ -258,15 +258,16 @@ TEST_F(AppStateRecordingControlTest, CancellingClearsEverythingAndNoRunningWorkC
     EXPECT_EQ(state().completionDetail(), std::nullopt);
     EXPECT_EQ(harness_.sounds, std::vector{SoundEffect::cancel});
     EXPECT_TRUE(logged(log, QStringLiteral("Recording cancelled")));
-    EXPECT_FALSE(harness_.hardware->isRunning());
 
-    // The stopped work ends; the file goes once the capture has closed it.
+    // The stopped work ends; the input stops and the file goes once the
+    // capture has closed it.
     test::AppStateHarness::settle();
     EXPECT_TRUE(startupStopped);
     EXPECT_TRUE(transcriptionStopped);
     EXPECT_TRUE(fileJobStopped);
     ASSERT_TRUE(state().recording().recordingCleanupTask().has_value());
     harness_.drainCapture();
+    EXPECT_FALSE(harness_.hardware->isRunning());
     runTask(state().recording().recordingCleanupTask()->completion());
     EXPECT_FALSE(std::filesystem::exists(recording));
     EXPECT_EQ(harness_.storedRecords().size(), 0);
