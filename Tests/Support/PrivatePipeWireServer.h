@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Support/TestDbusDaemon.h"
+#include "Support/UnixSocketProbe.h"
 
 #include <QDir>
 #include <QFile>
@@ -11,13 +12,10 @@
 #include <QTemporaryDir>
 
 #include <signal.h>
-#include <sys/socket.h>
-#include <sys/un.h>
 #include <unistd.h>
 
 #include <array>
 #include <chrono>
-#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -208,23 +206,7 @@ private:
                information.contains(("Default Sink: " + speakerName()).toUtf8());
     }
 
-    bool socketAccepts() const {
-        const QByteArray path = QFile::encodeName(socketPath());
-        sockaddr_un address{};
-        if (path.size() >= static_cast<qsizetype>(sizeof(address.sun_path))) {
-            return false;
-        }
-        address.sun_family = AF_UNIX;
-        std::memcpy(address.sun_path, path.constData(), static_cast<std::size_t>(path.size()));
-        const int descriptor = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        if (descriptor < 0) {
-            return false;
-        }
-        const bool connected = ::connect(descriptor, reinterpret_cast<const sockaddr*>(&address),
-                                         sizeof(address)) == 0;
-        ::close(descriptor);
-        return connected;
-    }
+    bool socketAccepts() const { return unixSocketAccepts(socketPath()); }
 
     QTemporaryDir folder_;
     QProcessEnvironment environment_;

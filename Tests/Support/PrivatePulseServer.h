@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Support/UnixSocketProbe.h"
+
 #include <QFile>
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -7,12 +9,9 @@
 #include <QTemporaryDir>
 
 #include <signal.h>
-#include <sys/socket.h>
-#include <sys/un.h>
 #include <unistd.h>
 
 #include <chrono>
-#include <cstring>
 #include <vector>
 
 namespace dantrel::test {
@@ -151,23 +150,7 @@ private:
     QString socketPath() const { return folder_.filePath(QStringLiteral("native")); }
     pid_t pid() const { return static_cast<pid_t>(server_.processId()); }
 
-    bool socketAccepts() const {
-        const QByteArray path = QFile::encodeName(socketPath());
-        sockaddr_un address{};
-        if (path.size() >= static_cast<qsizetype>(sizeof(address.sun_path))) {
-            return false;
-        }
-        address.sun_family = AF_UNIX;
-        std::memcpy(address.sun_path, path.constData(), static_cast<std::size_t>(path.size()));
-        const int descriptor = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        if (descriptor < 0) {
-            return false;
-        }
-        const bool connected = ::connect(descriptor, reinterpret_cast<const sockaddr*>(&address),
-                                         sizeof(address)) == 0;
-        ::close(descriptor);
-        return connected;
-    }
+    bool socketAccepts() const { return unixSocketAccepts(socketPath()); }
 
     // The state letter in /proc/<pid>/stat, after the command's closing
     // parenthesis: 'T' for a stopped process.
