@@ -20,13 +20,10 @@
 namespace velmora {
 namespace {
 
-// Names the shortcut only where its key is known: on the compositor's road
-// the user binds a key of their own.
-QString keyboardAccessSubtitle(const HotkeyStartKeys& keys) {
-    const QString shortcut =
-        keys.chord ? QStringLiteral("global shortcut (") + *keys.chord + QStringLiteral(")")
-                   : QStringLiteral("global shortcut");
-    return QStringLiteral("Optional. Lets the ") + shortcut + QStringLiteral(" work\noutside ") +
+// The chord the desktop is known to bind, else the stored hotkey.
+QString keyboardAccessSubtitle(const HotkeyStartKeys& keys, const QString& storedPhrase) {
+    return QStringLiteral("Optional. Lets the global shortcut (") +
+           keys.chord.value_or(storedPhrase) + QStringLiteral(") work\noutside ") +
            AppBranding::displayName + QStringLiteral(".");
 }
 
@@ -105,9 +102,11 @@ OnboardingPermissionsStep::OnboardingPermissionsStep(const OnboardingStepContext
         {.icon = QStringLiteral("keyboard"),
          .iconColor = VLColor::warning(),
          .title = QStringLiteral("Allow Keyboard Access"),
-         .subtitle = keyboardAccessSubtitle(HotkeyStartKeys::of(
-             context.environment.hotkeyRoad.get(),
-             AppPreferences::hotkeyDisplayString(context.appState.preferences().defaults()))),
+         .subtitle = keyboardAccessSubtitle(
+             HotkeyStartKeys::of(
+                 context.environment.hotkeyRoad.get(),
+                 AppPreferences::hotkeyDisplayString(context.appState.preferences().defaults())),
+             AppPreferences::hotkeyDisplayPhrase(context.appState.preferences().defaults())),
          .badge = std::nullopt,
          .deniedHint = std::nullopt,
          .grantLabel = QStringLiteral("Allow"),
