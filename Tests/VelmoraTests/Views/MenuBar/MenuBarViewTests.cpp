@@ -174,6 +174,14 @@ protected:
     void screenshot(const char* name) {
         resize();
         QCoreApplication::processEvents();
+        // The popover is a window of its own: the X server may still report
+        // the size it had before the resize, and the layout follows each
+        // report. The look is judged once the last one has come.
+        EXPECT_TRUE(runEventLoopUntil([this] {
+            return popover_->size() == popover_->maximumSize();
+        })) << name
+            << ": the popover stays " << popover_->height() << " px high, not "
+            << popover_->maximumHeight();
         EXPECT_TRUE(saveScreenshot(*popover_, QString::fromLatin1(name)));
         expectTidyLayout();
         const QStringList findings = test::LayoutAudit::findings(*popover_);
