@@ -80,4 +80,10 @@ std::unique_ptr<TorchModel> TorchBackend::load(const std::filesystem::path& file
     return valueOrThrow(doLoad(file));
 }
 
+void TorchBackend::convertCheckpoint(CheckpointFamily family,
+                                     const std::filesystem::path& checkpointFolder,
+                                     const std::filesystem::path& modelsFolder) const {
+    valueOrThrow(doConvertCheckpoint(family, checkpointFolder, modelsFolder));
+}
+
 } // namespace kestrune::ml

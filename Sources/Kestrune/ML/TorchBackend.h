@@ -273,6 +273,16 @@ protected:
     }
 };
 
+// The publishers' checkpoints the back end can turn into model folders.
+enum class CheckpointFamily : std::uint8_t {
+    // A token-and-duration transducer: preprocessor, encoder, prediction
+    // network and joint network.
+    parakeetTdt,
+    // An encoder with a CTC head: its mel front end and the encoder with the
+    // head.
+    parakeetCtc,
+};
+
 // The LibTorch back end: loads TorchScript files and runs them on the CPU.
 class TorchBackend {
 public:
@@ -286,15 +296,33 @@ public:
     // module LibTorch can read.
     std::unique_ptr<TorchModel> load(const std::filesystem::path& file) const;
 
+    // Turns a checkpoint in the model-definition library's format (its
+    // config.json and model.safetensors) into the family's model folders,
+    // each a model.pt and a description.json, written into `modelsFolder`,
+    // which exists. The weights are read from the mapped file, never copied
+    // whole. Throws TorchBackendError saying what is wrong with the
+    // checkpoint (a missing or malformed file, a missing tensor, a shape
+    // the configuration does not give) or what could not be written; the
+    // caller removes what was written then.
+    void convertCheckpoint(CheckpointFamily family, const std::filesystem::path& checkpointFolder,
+                           const std::filesystem::path& modelsFolder) const;
+
 protected:
     virtual TorchOutcome<std::unique_ptr<TorchModel>>
     doLoad(const std::filesystem::path& file) const noexcept = 0;
+
+    virtual TorchOutcome<bool>
+    doConvertCheckpoint(CheckpointFamily /*family*/,
+                        const std::filesystem::path& /*checkpointFolder*/,
+                        const std::filesystem::path& /*modelsFolder*/) const noexcept {
+        return TorchOutcome<bool>::failure("This back end cannot convert checkpoints.");
+    }
 };
 
 // The version of this interface. The module's entry point returns null when
 // asked for another one, so a module left over from an older build is
 // reported instead of being called through a mismatched layout.
-inline constexpr std::uint32_t torchBackendInterfaceVersion = 3;
+inline constexpr std::uint32_t torchBackendInterfaceVersion = 4;
 
 // The module's one exported symbol.
 inline constexpr const char* torchBackendEntryPointName = "kestrune_torch_backend";
