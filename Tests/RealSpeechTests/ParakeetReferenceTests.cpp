@@ -17,6 +17,7 @@
 #include "VelmoraCore/Engines/Parakeet/ParakeetCoreMLEngine.h"
 #include "VelmoraCore/Engines/Parakeet/ParakeetModelManager.h"
 #include "VelmoraCore/Support/Time/BootTimeClock.h"
+#include "VelmoraTests/Models/AppStateHarness.h"
 
 #include <QTemporaryDir>
 #include <QThread>
@@ -62,8 +63,11 @@ QList<LanguageSentence> europeanSentences() {
     };
 }
 
+// The reference's greedy loop runs small operations one token at a time:
+// past a few threads they spend their time waiting for each other, and on a
+// busy machine a decode of seconds takes minutes.
 int referenceThreads() {
-    return std::max(1, QThread::idealThreadCount() - 1);
+    return std::clamp(QThread::idealThreadCount() - 1, 1, 4);
 }
 
 // A word of a transcript with the time of its first token.
@@ -114,9 +118,47 @@ void expectTimingsInOrderInsideTheAudio(const kestrune::ASRResult& result, qsize
     }
 }
 
+// The long recording: the monologue, then the meeting's turns, one voice
+// after the other with 1 to 3 s between sentences (about two and a half
+// minutes).
+SpokenScript longScript() {
+    SpokenScript script = SpokenScript::englishMonologue();
+    script.lines += SpokenScript::englishConversation().lines;
+    return script;
+}
+
+// The reference on every sentence of the long recording, each spoken and
+// decoded alone; made once for the suite's tests.
+const QList<ParakeetReference::Transcript>& longScriptReference() {
+    static const QList<ParakeetReference::Transcript> transcripts = [] {
+        const SpokenScript script = longScript();
+        const QTemporaryDir folder;
+        QStringList takes;
+        for (qsizetype index = 0; index < script.lines.size(); ++index) {
+            takes.append(folder.filePath(QStringLiteral("sentence-%1.wav").arg(index)));
+            if (!DictationTake::spoken(script.lines[index].sentence, takes.last())) {
+                return QList<ParakeetReference::Transcript>();
+            }
+        }
+        QString error;
+        const auto reference = ParakeetReference::transcribe(takes, referenceThreads(), error);
+        EXPECT_TRUE(reference.has_value()) << error.toStdString();
+        return reference.value_or(QList<ParakeetReference::Transcript>());
+    }();
+    return transcripts;
+}
+
+// The reference's words of the script's first `lines` sentences.
+QString referenceText(qsizetype lines) {
+    QStringList texts;
+    for (const ParakeetReference::Transcript& transcript : longScriptReference().first(lines)) {
+        texts.append(transcript.text);
+    }
+    return texts.join(u' ');
+}
+
 // The program's Parakeet engine as the application builds it, over the
-// model folder the ParakeetModelFolder setup made; loaded once for the
-// suite (the model set is 2.5 GB).
+// model folder the ParakeetModelFolder setup made.
 class ParakeetReferenceTest : public testing::Test {
 protected:
     static void SetUpTestSuite() {
@@ -136,6 +178,10 @@ protected:
             << "no Parakeet model folder in " << manager_->modelFolder().string()
             << "; the ParakeetModelFolder setup makes it";
     }
+
+    // Each test runs the reference before the program loads its model, and
+    // the model goes after it: one 0.6B model in memory at a time.
+    void TearDown() override { runTask(manager_->unload()); }
 
     static velmora::ParakeetModelManager& manager() { return *manager_; }
 
@@ -214,24 +260,19 @@ TEST_F(ParakeetReferenceTest, GermanFrenchAndSpanishAreHeardAsTheReferenceHearsT
     expectSentencesHeardAsTheReferenceHearsThem("European", europeanSentences());
 }
 
-// About two and a half minutes of sentences with short pauses between them,
-// decoded as the application decodes a long recording (chunks on a worker
-// pool, merged at their seams), against the reference decoding each
+// The long recording decoded as the application decodes one (chunks on a
+// worker pool, merged at their seams), against the reference decoding each
 // sentence alone.
 TEST_F(ParakeetReferenceTest, ALongRecordingLosesAndDoublesNothingAtTheChunkSeams) {
-    SpokenScript script = SpokenScript::englishMonologue();
-    script.lines += SpokenScript::englishConversation().lines;
+    const SpokenScript script = longScript();
+    const QList<ParakeetReference::Transcript>& reference = longScriptReference();
+    ASSERT_EQ(reference.size(), script.lines.size());
     const QTemporaryDir folder;
     const QString spokenPath = folder.filePath(QStringLiteral("long.espeak.wav"));
     const QString take = folder.filePath(QStringLiteral("long.wav"));
     const auto starts = script.compose(spokenPath);
     ASSERT_TRUE(starts.has_value());
     ASSERT_TRUE(DictationTake::processed(spokenPath, {}, take));
-    QStringList sentenceTakes;
-    for (qsizetype index = 0; index < script.lines.size(); ++index) {
-        sentenceTakes.append(folder.filePath(QStringLiteral("sentence-%1.wav").arg(index)));
-        ASSERT_TRUE(DictationTake::spoken(script.lines[index].sentence, sentenceTakes.last()));
-    }
     // The samples the recognizer reads from the file.
     const std::vector<float> samples =
         kestrune::AudioConverter().resampleAudioFile(take.toStdString());
@@ -239,17 +280,10 @@ TEST_F(ParakeetReferenceTest, ALongRecordingLosesAndDoublesNothingAtTheChunkSeam
     ASSERT_GE(seconds, 120.0);
     ASSERT_LE(seconds, 300.0);
 
-    QString error;
-    const auto reference = ParakeetReference::transcribe(sentenceTakes, referenceThreads(), error);
-    ASSERT_TRUE(reference.has_value()) << error.toStdString();
     const kestrune::ASRResult recognized =
         runTask(manager().transcribe(take.toStdString(), kestrune::Language::english));
     expectTimingsInOrderInsideTheAudio(recognized, qsizetype(samples.size()));
     const QString programText = QString::fromStdString(recognized.text).trimmed();
-    QStringList referenceTexts;
-    for (const ParakeetReference::Transcript& transcript : *reference) {
-        referenceTexts.append(transcript.text);
-    }
 
     // The seams of the chunks the recognizer cut this recording into: where
     // each chunk after the first starts and where the one before it ends.
@@ -268,7 +302,7 @@ TEST_F(ParakeetReferenceTest, ALongRecordingLosesAndDoublesNothingAtTheChunkSeam
     // sentence, and the reference's words of the sentence alone.
     const QList<TimedWord> words = timedWords(*recognized.tokenTimings);
     QList<std::pair<QString, QString>> pairs{{script.text(), programText},
-                                             {script.text(), referenceTexts.join(u' ')}};
+                                             {script.text(), referenceText(reference.size())}};
     QList<qsizetype> seamSentences;
     for (std::size_t chunk = 1; chunk < chunkStarts.size(); ++chunk) {
         const double from = double(chunkStarts[chunk].start) / 16000.0 - 1.0;
@@ -276,7 +310,7 @@ TEST_F(ParakeetReferenceTest, ALongRecordingLosesAndDoublesNothingAtTheChunkSeam
             double(chunkStarts[chunk - 1].start + layout.chunkSamples) / 16000.0 + 1.0;
         for (qsizetype line = 0; line < script.lines.size(); ++line) {
             const double sentenceStart = starts->at(line);
-            const double sentenceEnd = sentenceStart + reference->at(line).duration;
+            const double sentenceEnd = sentenceStart + reference[line].duration;
             if (sentenceStart < to && sentenceEnd > from && !seamSentences.contains(line)) {
                 seamSentences.append(line);
             }
@@ -289,8 +323,9 @@ TEST_F(ParakeetReferenceTest, ALongRecordingLosesAndDoublesNothingAtTheChunkSeam
         const double from = starts->at(line) - 0.5;
         const double to = line + 1 < starts->size() ? starts->at(line + 1) - 0.5 : seconds + 1.0;
         pairs << std::pair{script.lines[line].sentence.text, wordsBetween(words, from, to)}
-              << std::pair{script.lines[line].sentence.text, referenceTexts[line]};
+              << std::pair{script.lines[line].sentence.text, reference[line].text};
     }
+    QString error;
     const auto counts = wordErrorCounts(pairs, error);
     ASSERT_TRUE(counts.has_value()) << error.toStdString();
 
@@ -298,7 +333,7 @@ TEST_F(ParakeetReferenceTest, ALongRecordingLosesAndDoublesNothingAtTheChunkSeam
                 chunkStarts.size(), counts->at(0).rate, counts->at(1).rate);
     EXPECT_NEAR(counts->at(0).rate, counts->at(1).rate, 0.01)
         << "program:   " << programText.toStdString()
-        << "\nreference: " << referenceTexts.join(u' ').toStdString();
+        << "\nreference: " << referenceText(reference.size()).toStdString();
     for (qsizetype index = 0; index < seamSentences.size(); ++index) {
         const WordErrorCounts& program = counts->at(2 + 2 * index);
         const WordErrorCounts& library = counts->at(3 + 2 * index);
@@ -314,6 +349,54 @@ TEST_F(ParakeetReferenceTest, ALongRecordingLosesAndDoublesNothingAtTheChunkSeam
             << sentence.toStdString() << "\nprogram: " << heard.toStdString();
         EXPECT_LE(program.deletions, library.deletions)
             << sentence.toStdString() << "\nprogram: " << heard.toStdString();
+    }
+}
+
+// A recording imported as a file with Parakeet as the engine, through the
+// application's file pipeline: its words are the reference's, and its
+// segments lie in order inside the recording.
+TEST_F(ParakeetReferenceTest, AFileJobWithParakeetKeepsTheReferencesWords) {
+    const SpokenScript script = SpokenScript::englishMonologue();
+    const QList<ParakeetReference::Transcript>& reference = longScriptReference();
+    ASSERT_GE(reference.size(), script.lines.size());
+    velmora::test::AppStateHarness harness;
+    const QString file = harness.folder.filePath(QStringLiteral("talk.wav"));
+    ASSERT_TRUE(script.compose(file).has_value());
+    harness.parakeetModels =
+        std::make_unique<velmora::ParakeetModelManager>(velmora::ParakeetModelManagerEnvironment{
+            .modelsRoot =
+                std::filesystem::path(RealSpeechCache::parakeetModelsRoot().toStdString())});
+    harness.preferences.setSelectedLanguage(QStringLiteral("en"));
+    velmora::AppState& state = harness.makeState();
+    velmora::test::AppStateHarness::settle();
+    state.setEnginePreference(velmora::TranscriptionEnginePreference::parakeet);
+    ASSERT_EQ(state.currentFileTranscriptionBackendDisplayName(), QStringLiteral("Parakeet"));
+
+    velmora::AudioFileTranscriptionCoordinator::Request request;
+    request.inputURL = file.toStdString();
+    request.language = QStringLiteral("en");
+    request.backendDisplayName = state.currentFileTranscriptionBackendDisplayName();
+    request.modelName = state.currentFileTranscriptionModelName();
+    const velmora::AudioFileTranscriptionOutput output =
+        runTask(state.makeAudioFileTranscriptionCoordinator().transcribeFile(request));
+
+    QString error;
+    const auto rates = wordErrorRates(
+        {{script.text(), output.text}, {script.text(), referenceText(script.lines.size())}}, error);
+    ASSERT_TRUE(rates.has_value()) << error.toStdString();
+    std::printf("file job, %.1f s: WER program %.3f reference %.3f\n", output.duration,
+                rates->at(0), rates->at(1));
+    EXPECT_NEAR(rates->at(0), rates->at(1), 0.01)
+        << "program:   " << output.text.toStdString()
+        << "\nreference: " << referenceText(script.lines.size()).toStdString();
+    EXPECT_EQ(output.backendDisplayName, QStringLiteral("Parakeet"));
+    double previousStart = 0;
+    for (const velmora::MeetingTranscriptSegment& segment : output.segments) {
+        SCOPED_TRACE(segment.text.toStdString());
+        EXPECT_GE(segment.startTime, previousStart);
+        EXPECT_GE(segment.endTime, segment.startTime);
+        EXPECT_LE(segment.endTime, output.duration + secondsPerEncoderFrame);
+        previousStart = segment.startTime;
     }
 }
 
