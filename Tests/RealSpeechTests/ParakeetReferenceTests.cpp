@@ -157,6 +157,33 @@ QString referenceText(qsizetype lines) {
     return texts.join(u' ');
 }
 
+// Where the program emitted the same tokens as the reference, it emitted
+// them at the same encoder frames: each token's start is its reference frame
+// less the one-frame emission delay of the timings, within a frame.
+void expectTokensAtTheReferencesFrames(const kestrune::ASRResult& result,
+                                       const ParakeetReference::Transcript& reference) {
+    const std::vector<kestrune::TokenTiming>& timings = *result.tokenTimings;
+    std::vector<std::int64_t> programIds;
+    std::vector<std::int64_t> referenceIds;
+    for (const kestrune::TokenTiming& timing : timings) {
+        programIds.push_back(timing.tokenId);
+    }
+    for (const ParakeetReference::Token& token : reference.tokens) {
+        referenceIds.push_back(token.id);
+    }
+    if (programIds != referenceIds) {
+        std::printf("  the tokens differ from the reference's: their frames are not compared\n");
+        return;
+    }
+    for (std::size_t index = 0; index < timings.size(); ++index) {
+        SCOPED_TRACE(timings[index].token);
+        const double expected =
+            double(std::max<std::int64_t>(reference.tokens[qsizetype(index)].frame - 1, 0)) *
+            secondsPerEncoderFrame;
+        EXPECT_NEAR(timings[index].startTime, expected, secondsPerEncoderFrame + 1e-6);
+    }
+}
+
 // The program's Parakeet engine as the application builds it, over the
 // model folder the ParakeetModelFolder setup made.
 class ParakeetReferenceTest : public testing::Test {
@@ -227,6 +254,7 @@ protected:
                       QString::fromStdString(heard.recognized.text).trimmed().toStdString());
             expectTimingsInOrderInsideTheAudio(
                 heard.recognized, qsizetype(std::lround(reference->at(index).duration * 16000)));
+            expectTokensAtTheReferencesFrames(heard.recognized, reference->at(index));
             pairs << std::pair{spoken.sentence.text, heard.engineText}
                   << std::pair{spoken.sentence.text, reference->at(index).text};
         }
