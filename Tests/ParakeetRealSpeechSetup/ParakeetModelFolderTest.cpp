@@ -2,16 +2,23 @@
 // decode with, in the real-speech cache's models root: the program's own
 // conversion of the publisher's checkpoint (fetched by the
 // ParakeetReferenceRuntime setup) into the folder the package loads. A folder
-// made from the same checkpoint before is kept.
+// made before is kept while it was made from the same checkpoint by the same
+// back end module, so the tests always judge this build's conversion, and
+// suites of other runs that load the folder meanwhile find it whole.
 #include "Kestrune/ASR/Parakeet/AsrManager.h"
 #include "Kestrune/ASR/Parakeet/AsrModels.h"
 #include "Kestrune/ASR/Parakeet/Conversion/ParakeetCheckpoint.h"
 #include "Kestrune/ASR/Parakeet/Conversion/ParakeetCheckpointConverter.h"
 #include "Kestrune/ASR/Parakeet/Decoder/TdtDecoderState.h"
+#include "Kestrune/ML/TorchBackendLoader.h"
 #include "Support/RealSpeech/RealSpeechCache.h"
+
+#include <QCryptographicHash>
+#include <QFile>
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <exception>
 #include <filesystem>
 #include <fstream>
@@ -30,9 +37,9 @@ fs::path modelFolder() {
     return fs::path(RealSpeechCache::parakeetModelsRoot().toStdString()) / "parakeet-tdt-0.6b-v3";
 }
 
-// Beside the folder: the checkpoint folder it was made from.
-fs::path sourceStamp() {
-    return modelFolder().string() + ".source";
+// Beside the folder: what it was made from and by.
+fs::path madeFromStamp() {
+    return modelFolder().string() + ".made-from";
 }
 
 std::string readFile(const fs::path& file) {
@@ -42,16 +49,30 @@ std::string readFile(const fs::path& file) {
     return text.str();
 }
 
+// The checkpoint's folder and the SHA-256 of the back end module that
+// converts it.
+std::string madeFrom(const std::string& checkpoint) {
+    for (const fs::path& module : kestrune::ml::torchModuleSearchPaths()) {
+        QFile file(QString::fromStdString(module.string()));
+        if (file.open(QIODevice::ReadOnly)) {
+            QCryptographicHash hash(QCryptographicHash::Sha256);
+            hash.addData(&file);
+            return checkpoint + '\n' + hash.result().toHex().toStdString() + '\n';
+        }
+    }
+    return checkpoint + '\n';
+}
+
 TEST(ParakeetModelFolder, TheProgramConvertsThePublishersCheckpoint) {
     const QString checkpoint = RealSpeechCache::parakeetCheckpoint();
     ASSERT_REAL_SPEECH_READY(checkpoint);
     const std::string source = checkpoint.toStdString();
     if (kestrune::AsrModels::modelsExist(modelFolder(), version, precision) &&
-        readFile(sourceStamp()) == source) {
+        readFile(madeFromStamp()) == madeFrom(source)) {
         return;
     }
     fs::remove_all(modelFolder());
-    fs::remove(sourceStamp());
+    fs::remove(madeFromStamp());
     const fs::path staging = modelFolder().string() + ".partial";
     fs::remove_all(staging);
     fs::create_directories(staging);
@@ -64,7 +85,7 @@ TEST(ParakeetModelFolder, TheProgramConvertsThePublishersCheckpoint) {
     }
     fs::rename(staging, modelFolder());
     ASSERT_TRUE(kestrune::AsrModels::modelsExist(modelFolder(), version, precision));
-    std::ofstream(sourceStamp()) << source;
+    std::ofstream(madeFromStamp()) << madeFrom(source);
 }
 
 // The folder loads and hears whisper.cpp's own sample, which any working
