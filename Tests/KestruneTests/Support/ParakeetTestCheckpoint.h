@@ -12,6 +12,7 @@
 
 #include <sodium.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstring>
@@ -296,30 +297,43 @@ private:
     // JSON header padded with blanks to a multiple of 8, then the data.
     static std::string safetensors(const std::vector<Tensor>& all, const std::string& dtype,
                                    const std::set<std::string>& leftOut) {
+        const std::size_t width = dtype == "BF16" ? 2 : 4;
+        // Small values that vary, encoded once and copied into each
+        // weight from a different place: a checkpoint of tens of megabytes
+        // is written in a moment.
+        const std::string pattern = encoded(patternValues(), dtype);
+        const std::string one = encoded({1.0F}, dtype);
+        const std::string zero = encoded({0.0F}, dtype);
         nlohmann::json header = nlohmann::json::object();
         header["__metadata__"] = {{"format", "pt"}};
         std::string data;
-        std::uint32_t state = 12345;
+        std::size_t patternOffset = 0;
         for (const Tensor& tensor : all) {
             if (leftOut.contains(tensor.name)) {
                 continue;
             }
-            std::int64_t count = 1;
+            std::size_t count = 1;
             for (const std::int64_t dimension : tensor.shape) {
-                count *= dimension;
+                count *= static_cast<std::size_t>(dimension);
             }
             const std::size_t begin = data.size();
             if (tensor.fill == Tensor::Fill::count) {
-                const std::int64_t zero = 0;
-                data.append(reinterpret_cast<const char*>(&zero), sizeof zero);
+                data.append(8, '\0');
+            } else if (tensor.fill == Tensor::Fill::varied) {
+                data.resize(begin + count * width);
+                for (std::size_t done = 0; done < count * width;) {
+                    const std::size_t from = patternOffset % pattern.size();
+                    const std::size_t length =
+                        std::min(pattern.size() - from, count * width - done);
+                    std::memcpy(data.data() + begin + done, pattern.data() + from, length);
+                    done += length;
+                    patternOffset += length;
+                }
+                patternOffset += 7 * width;
             } else {
-                for (std::int64_t index = 0; index < count; ++index) {
-                    float value = tensor.fill == Tensor::Fill::one ? 1.0F : 0.0F;
-                    if (tensor.fill == Tensor::Fill::varied) {
-                        state = state * 1664525U + 1013904223U;
-                        value = (static_cast<float>(state >> 8) / 16777216.0F - 0.5F) * 0.2F;
-                    }
-                    appendValue(data, value, dtype);
+                const std::string& value = tensor.fill == Tensor::Fill::one ? one : zero;
+                for (std::size_t index = 0; index < count; ++index) {
+                    data += value;
                 }
             }
             header[tensor.name] = {{"dtype", tensor.fill == Tensor::Fill::count ? "I64" : dtype},
@@ -336,15 +350,30 @@ private:
         return file + text + data;
     }
 
-    static void appendValue(std::string& data, float value, const std::string& dtype) {
-        std::uint32_t bits = 0;
-        std::memcpy(&bits, &value, sizeof bits);
-        if (dtype == "BF16") {
-            const auto upper = static_cast<std::uint16_t>(bits >> 16);
-            data.append(reinterpret_cast<const char*>(&upper), sizeof upper);
-            return;
+    // Values in -0.1 to 0.1 from a fixed linear congruential sequence.
+    static std::vector<float> patternValues() {
+        std::vector<float> values(4099);
+        std::uint32_t state = 12345;
+        for (float& value : values) {
+            state = state * 1664525U + 1013904223U;
+            value = (static_cast<float>(state >> 8) / 16777216.0F - 0.5F) * 0.2F;
         }
-        data.append(reinterpret_cast<const char*>(&bits), sizeof bits);
+        return values;
+    }
+
+    static std::string encoded(const std::vector<float>& values, const std::string& dtype) {
+        std::string bytes;
+        for (const float value : values) {
+            std::uint32_t bits = 0;
+            std::memcpy(&bits, &value, sizeof bits);
+            if (dtype == "BF16") {
+                const auto upper = static_cast<std::uint16_t>(bits >> 16);
+                bytes.append(reinterpret_cast<const char*>(&upper), sizeof upper);
+            } else {
+                bytes.append(reinterpret_cast<const char*>(&bits), sizeof bits);
+            }
+        }
+        return bytes;
     }
 };
 

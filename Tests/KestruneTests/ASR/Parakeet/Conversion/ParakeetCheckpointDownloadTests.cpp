@@ -1,7 +1,10 @@
 #include "ASR/Parakeet/ParakeetModelHubTest.h"
+#include "Kestrune/ASR/ASRConfig.h"
+#include "Kestrune/ASR/Parakeet/AsrManager.h"
 #include "Kestrune/ASR/Parakeet/AsrModels.h"
 #include "Kestrune/ASR/Parakeet/AsrModelsError.h"
 #include "Kestrune/ASR/Parakeet/Conversion/ParakeetCheckpointDownload.h"
+#include "Kestrune/ASR/Parakeet/Decoder/TdtDecoderState.h"
 #include "Kestrune/ASR/Parakeet/SlidingWindow/CustomVocabulary/WordSpotting/CtcModels.h"
 #include "Kestrune/Shared/Download/HuggingFaceDownloadError.h"
 #include "Kestrune/Shared/Download/OfflineError.h"
@@ -12,10 +15,12 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <functional>
 #include <future>
 #include <memory>
 #include <mutex>
+#include <sstream>
 #include <variant>
 
 namespace kestrune {
@@ -154,6 +159,35 @@ TEST_F(ParakeetCheckpointDownloadTests, AMissingV3FolderIsMadeFromTheCheckpointA
               static_cast<std::size_t>(transducerShape_.vocabularySize - 1));
     EXPECT_EQ(models.vocabulary().at(0), "<unk>");
     EXPECT_EQ(models.vocabulary().at(3), "\u2581w3");
+}
+
+// A set made with the sizes the package's version-3 recognizer fixes runs a
+// transcription through all four models.
+TEST_F(ParakeetCheckpointDownloadTests, AMadeSetTranscribes) {
+    ParakeetTestCheckpointShape shape;
+    shape.hiddenSize = 1024;
+    shape.layers = 1;
+    shape.heads = 8;
+    shape.intermediateSize = 16;
+    shape.vocabularySize = 8193;
+    shape.decoderHiddenSize = 640;
+    ParakeetTestCheckpoint::serve(hub_, transducerRepository_,
+                                  ParakeetTestCheckpoint::files(shape));
+
+    AsrManager manager(ASRConfig{}, AsrModels::downloadAndLoad(v3Folder_));
+    TdtDecoderState state = TdtDecoderState::make(manager.decoderLayerCount());
+    std::vector<float> samples(16000);
+    for (std::size_t index = 0; index < samples.size(); ++index) {
+        samples[index] = 0.3F * std::sin(0.05F * static_cast<float>(index));
+    }
+    const ASRResult result = manager.transcribe(samples, state, Language::english);
+
+    EXPECT_DOUBLE_EQ(result.duration, 1.0);
+    // Whatever the untrained weights say, it is made of the tokenizer's pieces.
+    std::istringstream words(result.text);
+    for (std::string word; words >> word;) {
+        EXPECT_THAT(word, testing::MatchesRegex("w[0-9]+")) << result.text;
+    }
 }
 
 // While the checkpoint is still arriving nothing counts as downloaded: the
