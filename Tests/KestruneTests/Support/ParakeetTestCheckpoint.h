@@ -18,6 +18,7 @@
 #include <cstring>
 #include <map>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -48,6 +49,24 @@ struct ParakeetTestCheckpointShape {
     // checkpoint's) and whether the convolution module does.
     bool attentionBias = false;
     bool convolutionBias = false;
+    // A transducer whose joint network ignores what it hears: this token on
+    // every frame, then on to the next frame.
+    std::optional<int> tokenOnEveryFrame;
+    // Pieces the tokenizer gives these ids instead of "▁w<id>".
+    std::map<int, std::string> namedPieces;
+
+    // The sizes the package's version-3 recognizer fixes, with one small
+    // encoder layer.
+    static ParakeetTestCheckpointShape recognizerV3() {
+        ParakeetTestCheckpointShape shape;
+        shape.hiddenSize = 1024;
+        shape.layers = 1;
+        shape.heads = 8;
+        shape.intermediateSize = 16;
+        shape.vocabularySize = 8193;
+        shape.decoderHiddenSize = 640;
+        return shape;
+    }
 };
 
 class ParakeetTestCheckpoint {
@@ -114,6 +133,8 @@ private:
         std::string name;
         std::vector<std::int64_t> shape;
         enum class Fill { varied, one, zero, count } fill = Fill::varied;
+        // Indices set to 20 over the fill.
+        std::vector<int> raised;
     };
 
     static nlohmann::json config(const ParakeetTestCheckpointShape& shape) {
@@ -193,7 +214,9 @@ private:
         nlohmann::json vocabulary = nlohmann::json::object();
         vocabulary["<unk>"] = 0;
         for (int id = 1; id < shape.vocabularySize - 1; ++id) {
-            vocabulary["\u2581w" + std::to_string(id)] = id;
+            const auto named = shape.namedPieces.find(id);
+            vocabulary[named != shape.namedPieces.end() ? named->second
+                                                        : "\u2581w" + std::to_string(id)] = id;
         }
         return {{"version", "1.0"},
                 {"added_tokens",
@@ -210,7 +233,7 @@ private:
         std::vector<Tensor> all;
         const auto add = [&](std::string name, std::vector<std::int64_t> dimensions,
                              Fill fill = Fill::varied) {
-            all.push_back({std::move(name), std::move(dimensions), fill});
+            all.push_back({std::move(name), std::move(dimensions), fill, {}});
         };
         // Three stride-2 convolutions of kernel 3 and padding 1 halve the
         // mel bins three times.
@@ -288,8 +311,16 @@ private:
         }
         add("decoder.decoder_projector.weight", {decoder, decoder});
         add("decoder.decoder_projector.bias", {decoder});
-        add("joint.head.weight", {vocabulary + 5, decoder});
-        add("joint.head.bias", {vocabulary + 5});
+        if (!shape.tokenOnEveryFrame) {
+            add("joint.head.weight", {vocabulary + 5, decoder});
+            add("joint.head.bias", {vocabulary + 5});
+            return all;
+        }
+        add("joint.head.weight", {vocabulary + 5, decoder}, Fill::zero);
+        Tensor bias{"joint.head.bias", {vocabulary + 5}, Fill::zero, {}};
+        // The token's logit and that of the duration of one frame stand out.
+        bias.raised = {*shape.tokenOnEveryFrame, static_cast<int>(vocabulary) + 1};
+        all.push_back(bias);
         return all;
     }
 
@@ -335,6 +366,11 @@ private:
                 for (std::size_t index = 0; index < count; ++index) {
                     data += value;
                 }
+            }
+            const std::string high = encoded({20.0F}, dtype);
+            for (const int index : tensor.raised) {
+                std::memcpy(data.data() + begin + static_cast<std::size_t>(index) * width,
+                            high.data(), width);
             }
             header[tensor.name] = {{"dtype", tensor.fill == Tensor::Fill::count ? "I64" : dtype},
                                    {"shape", tensor.shape},

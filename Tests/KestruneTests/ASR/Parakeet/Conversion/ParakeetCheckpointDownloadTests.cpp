@@ -162,15 +162,12 @@ TEST_F(ParakeetCheckpointDownloadTests, AMissingV3FolderIsMadeFromTheCheckpointA
 }
 
 // A set made with the sizes the package's version-3 recognizer fixes runs a
-// transcription through all four models.
+// transcription through all four models; its joint network says "hello" on
+// every frame, and so does the transcript.
 TEST_F(ParakeetCheckpointDownloadTests, AMadeSetTranscribes) {
-    ParakeetTestCheckpointShape shape;
-    shape.hiddenSize = 1024;
-    shape.layers = 1;
-    shape.heads = 8;
-    shape.intermediateSize = 16;
-    shape.vocabularySize = 8193;
-    shape.decoderHiddenSize = 640;
+    ParakeetTestCheckpointShape shape = ParakeetTestCheckpointShape::recognizerV3();
+    shape.tokenOnEveryFrame = 5;
+    shape.namedPieces = {{5, "\u2581hello"}};
     ParakeetTestCheckpoint::serve(hub_, transducerRepository_,
                                   ParakeetTestCheckpoint::files(shape));
 
@@ -183,11 +180,12 @@ TEST_F(ParakeetCheckpointDownloadTests, AMadeSetTranscribes) {
     const ASRResult result = manager.transcribe(samples, state, Language::english);
 
     EXPECT_DOUBLE_EQ(result.duration, 1.0);
-    // Whatever the untrained weights say, it is made of the tokenizer's pieces.
     std::istringstream words(result.text);
-    for (std::string word; words >> word;) {
-        EXPECT_THAT(word, testing::MatchesRegex("w[0-9]+")) << result.text;
+    int count = 0;
+    for (std::string word; words >> word; ++count) {
+        EXPECT_EQ(word, "hello") << result.text;
     }
+    EXPECT_GT(count, 0) << result.text;
 }
 
 // While the checkpoint is still arriving nothing counts as downloaded: the
