@@ -143,7 +143,9 @@ void ParakeetCheckpointDownload::install(Repo repo, const ParakeetCheckpoint& ch
     const std::filesystem::path staging = stagingFolder(repo, directory);
     const std::shared_ptr<std::mutex> lock = installLock(staging);
     const std::lock_guard guard(*lock);
-    if (holdsAll(target, requiredNames)) {
+    // Every file the conversion makes, not only the models asked for: a
+    // folder whose vocabulary alone is gone is made again too.
+    if (holdsAll(target, made)) {
         return;
     }
 

@@ -31,7 +31,7 @@ public:
     static std::filesystem::path stagingFolder(Repo repo, const std::filesystem::path& directory);
 
     // Makes <directory>/<folderName(repo)> from `checkpoint`, unless every
-    // name of `requiredNames` is already there. Progress: the download's
+    // file the conversion makes is already there. Progress: the download's
     // listing and file reports from 0 to 0.5, then each model named in the
     // compiling phase at 0.5 while the conversion writes it. Throws the
     // download service's errors unchanged (offline refusal labelled

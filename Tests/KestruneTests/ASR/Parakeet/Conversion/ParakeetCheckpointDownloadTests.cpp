@@ -352,6 +352,22 @@ TEST_F(ParakeetCheckpointDownloadTests, AFolderWhoseModelNoLongerLoadsIsMadeAgai
     EXPECT_THAT(entriesBesideTheModelFolder(), IsEmpty());
 }
 
+// A made folder that lost a file the models do not need to load (its
+// vocabulary) is made again by the next download; the models alone do not
+// make it count.
+TEST_F(ParakeetCheckpointDownloadTests, AFolderThatLostItsVocabularyIsMadeAgain) {
+    serveTransducer();
+    AsrModels::download(v3Folder_, false, AsrModelVersion::v3, ParakeetEncoderPrecision::int8);
+    std::filesystem::remove(v3Folder_ / "parakeet_vocab.json");
+    EXPECT_FALSE(AsrModels::modelsExist(v3Folder_));
+
+    AsrModels::download(v3Folder_, false, AsrModelVersion::v3, ParakeetEncoderPrecision::int8);
+
+    EXPECT_TRUE(AsrModels::modelsExist(v3Folder_));
+    EXPECT_EQ(checkpointRequests("model.safetensors"), 2u);
+    EXPECT_THAT(entriesBesideTheModelFolder(), IsEmpty());
+}
+
 // The CTC checkpoint is stored in bfloat16 and its layers carry biases; the
 // pair it becomes loads with the tokenizer's vocabulary.
 TEST_F(ParakeetCheckpointDownloadTests, TheCtcPairIsMadeFromItsCheckpoint) {
@@ -375,6 +391,8 @@ TEST_F(ParakeetCheckpointDownloadTests, TheCtcPairIsMadeFromItsCheckpoint) {
     }
     EXPECT_FALSE(CtcModels::modelsExist(folder));
 
+    CtcModels::download(std::nullopt, CtcModelVariant::ctc06b);
+    std::filesystem::remove(folder / "vocab.json");
     const CtcModels models = CtcModels::downloadAndLoad(std::nullopt, CtcModelVariant::ctc06b);
 
     EXPECT_TRUE(CtcModels::modelsExist(folder));
@@ -385,9 +403,10 @@ TEST_F(ParakeetCheckpointDownloadTests, TheCtcPairIsMadeFromItsCheckpoint) {
     EXPECT_FALSE(std::filesystem::exists(
         ParakeetCheckpointDownload::stagingFolder(Repo::parakeetCtc06b, folder.parent_path())));
     const std::vector<std::string> paths = hub_.requestPaths();
+    // Once refused, once made, and once more when its vocabulary was gone.
     EXPECT_EQ(std::count(paths.begin(), paths.end(),
                          LoopbackModelHub::filePath(repository, "model.safetensors")),
-              1);
+              2);
 }
 
 } // namespace parakeetCheckpointDownloadTests
