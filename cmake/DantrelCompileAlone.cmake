@@ -55,9 +55,6 @@ set(dantrel_compile_alone_KestruneTests
     Tests/KestruneTests/ASR/Parakeet/Streaming/StreamingChunkSizeTests.cpp
     Tests/KestruneTests/ASR/Parakeet/Streaming/StreamingEouAsrManagerTests.cpp
     Tests/KestruneTests/ASR/Parakeet/Unified/UnifiedTorchScriptTests.cpp
-    # Includes Qt (through ScopedEnvironmentVariable), whose emit macro
-    # breaks the Mandarin tables of a neighbour.
-    Tests/KestruneTests/ModelRegistryTests.cpp
 )
 
 set(dantrel_compile_alone_Velmora

@@ -26,7 +26,8 @@ bool staysInside(const std::string& path) {
 }
 
 // The hub names a large file's SHA-256 its "lfs" object's "oid": 64 hex
-// digits. Anything else gives no hash rather than one no file can match.
+// digits, read here in lower case. An oid of any other form gives no hash;
+// the size still checks the file.
 std::optional<std::string> largeFileSha256(const nlohmann::json& item) {
     const auto lfs = item.find("lfs");
     if (lfs == item.end() || !lfs->is_object()) {

@@ -76,9 +76,10 @@ void removeStaging(const std::filesystem::path& folder) {
 }
 
 // Converts the checkpoint into a fresh `converted` folder, naming each model
-// as it is written. A failure removes everything staged.
+// as it is written, and checks that every file the conversion makes is
+// there. A failure removes everything staged.
 void convertStaged(const ParakeetCheckpoint& checkpoint, const std::filesystem::path& staging,
-                   const std::filesystem::path& converted, const ModelNameSet& requiredNames,
+                   const std::filesystem::path& converted,
                    const DownloadProgressHandler& progressHandler) {
     try {
         std::filesystem::remove_all(converted);
@@ -86,7 +87,7 @@ void convertStaged(const ParakeetCheckpoint& checkpoint, const std::filesystem::
         ConvertedModelWatch watch(converted, progressHandler, 0.5);
         ParakeetCheckpointConverter::convert(checkpoint, staging / checkpointFolderName, converted);
         watch.finish();
-        for (const std::string& name : requiredNames) {
+        for (const std::string& name : namesConversionMakes(checkpoint.family)) {
             if (!existsAt(converted / name)) {
                 throw AsrModelsError::modelCompilationFailed("the conversion made no " + name);
             }
@@ -156,7 +157,7 @@ void ParakeetCheckpointDownload::install(Repo repo, const ParakeetCheckpoint& ch
                                  "downloadRepo(" + folder + ")", progressHandler, stopToken);
 
     const std::filesystem::path converted = staging / convertedFolderName;
-    convertStaged(checkpoint, staging, converted, requiredNames, progressHandler);
+    convertStaged(checkpoint, staging, converted, progressHandler);
     moveIntoPlace(converted, target, staging);
     // The checkpoint is of no further use once converted: gigabytes the
     // user would otherwise keep without knowing.

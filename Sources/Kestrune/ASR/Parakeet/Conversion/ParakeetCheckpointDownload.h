@@ -38,7 +38,8 @@ public:
     // "downloadRepo(<folderName>)"; HuggingFaceDownloadError modelNotFound,
     // before any request, for a required name the conversion does not make),
     // AsrModelsError modelCompilationFailed when the conversion fails or
-    // misses a required name, and the file-system error of a failed rename.
+    // leaves out one of its files, and the file-system error of a failed
+    // rename.
     static void install(Repo repo, const ParakeetCheckpoint& checkpoint,
                         const std::filesystem::path& directory, const ModelNameSet& requiredNames,
                         const DownloadProgressHandler& progressHandler,
