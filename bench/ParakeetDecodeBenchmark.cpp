@@ -14,8 +14,9 @@
 // - BM_Decode/ParakeetReference/seconds:S: transformers' ParakeetForTDT on
 //   the publisher's checkpoint (Tests/RealSpeech/parakeet_peer_timing.py),
 //   greedy, float32, torch's thread pools set to the same count; its load
-//   ("model_load_ms") and resident size after the load
-//   ("resident_after_load_mb") are counters;
+//   ("model_load_ms"), its resident size after the load
+//   ("resident_after_load_mb") and its peak over the load and the decodes
+//   ("peak_resident_mb") are counters;
 // - BM_Decode/Parakeet/seconds:S: the program's path: the file through
 //   AsrManager on the model folder converted from that checkpoint, LibTorch
 //   left at the threads it picks itself, as it is for a user
@@ -201,8 +202,9 @@ void decodeWithReference(benchmark::State& state, int seconds) {
         repetitions);
     reportPeerTiming(state, timing, *spoken, "reference", seconds);
     if (timing.error.isEmpty()) {
-        state.counters["resident_after_load_mb"] =
-            timing.report.value(QStringLiteral("resident_after_load_mb")).toDouble();
+        for (const char* const field : {"resident_after_load_mb", "peak_resident_mb"}) {
+            state.counters[field] = timing.report.value(QLatin1String(field)).toDouble();
+        }
     }
 }
 

@@ -4,7 +4,8 @@ greedy, on the CPU, float32 as the checkpoint holds it), with the model
 already loaded: one decode first to warm up, then <repetitions> timed ones
 (each reads the file, computes the features and runs until the last token).
 Prints {"threads", "load_seconds", "resident_after_load_mb",
-"decode_seconds": [...], "text"}.
+"peak_resident_mb", "decode_seconds": [...], "text"}: the resident size
+after the load and the process's peak over the load and the decodes.
 
     parakeet_peer_timing.py <checkpoint folder> <audio file> <threads> <repetitions>
 """
@@ -14,10 +15,10 @@ import sys
 import time
 
 
-def resident_megabytes():
+def status_megabytes(field):
     with open("/proc/self/status", encoding="ascii") as status:
         for line in status:
-            if line.startswith("VmRSS:"):
+            if line.startswith(field + ":"):
                 return int(line.split()[1]) / 1024.0
     return 0.0
 
@@ -49,7 +50,7 @@ def main(argv):
     model = ParakeetForTDT.from_pretrained(folder, dtype=torch.float32)
     model.eval()
     load_seconds = time.perf_counter() - started
-    resident_after_load = resident_megabytes()
+    resident_after_load = status_megabytes("VmRSS")
     text = decode(torch, soundfile, processor, model, audio)
     decode_seconds = []
     for _ in range(int(repetitions)):
@@ -61,6 +62,7 @@ def main(argv):
             "threads": torch.get_num_threads(),
             "load_seconds": load_seconds,
             "resident_after_load_mb": resident_after_load,
+            "peak_resident_mb": status_megabytes("VmHWM"),
             "decode_seconds": decode_seconds,
             "text": text,
         },
