@@ -1,10 +1,11 @@
 #pragma once
 
 // Where the Parakeet real-speech benchmarks find what the suite's Parakeet
-// setup keeps in the test cache (Support/RealSpeech/RealSpeechCache.h): the
-// publisher's v3 checkpoint as the hub client downloaded it, the Python
-// environment of its reference (transformers' ParakeetForTDT), and the
-// program's model folder converted from that checkpoint.
+// setup tests keep in the test cache (Support/RealSpeech/RealSpeechCache.h):
+// the publisher's v3 checkpoint as the hub client downloaded it and the
+// Python environment of its reference (transformers' ParakeetForTDT), both
+// from ParakeetReferenceRuntime, and the program's model folder converted
+// from that checkpoint, from ParakeetModelFolder.
 
 #include "Support/RealSpeech/RealSpeechCache.h"
 
@@ -42,9 +43,10 @@ public:
     }
 
     // The program's v3 model folder, named after its repository as the
-    // package looks for it.
+    // package looks for it, in the cache's models root.
     static QString modelFolder() {
-        return test::RealSpeechCache::folder() + QStringLiteral("/parakeet/parakeet-tdt-0.6b-v3");
+        return test::RealSpeechCache::folder() +
+               QStringLiteral("/kestrune/Models/parakeet-tdt-0.6b-v3");
     }
 };
 
