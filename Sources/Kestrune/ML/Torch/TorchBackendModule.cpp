@@ -2,6 +2,7 @@
 #include <torch/script.h>
 
 // Then the interface.
+#include "ParakeetCheckpointConversion.h"
 #include "TorchTensorConversion.h"
 
 #include <exception>
@@ -175,6 +176,17 @@ protected:
         } catch (...) {
             return Outcome::failure("The model file " + quoted(file) +
                                     " could not be read: " + currentExceptionMessage());
+        }
+    }
+
+    TorchOutcome<bool>
+    doConvertCheckpoint(CheckpointFamily family, const std::filesystem::path& checkpointFolder,
+                        const std::filesystem::path& modelsFolder) const noexcept override {
+        try {
+            convertParakeetCheckpoint(family, checkpointFolder, modelsFolder);
+            return TorchOutcome<bool>::success(true);
+        } catch (...) {
+            return TorchOutcome<bool>::failure(currentExceptionMessage());
         }
     }
 };
