@@ -20,8 +20,9 @@
 // - BM_Decode/Parakeet/seconds:S: the program's path: the file through
 //   AsrManager on the model folder converted from that checkpoint, LibTorch
 //   left at the threads it picks itself, as it is for a user
-//   ("threads_started": the threads the load and the first decode added to
-//   the process). Registered after the peers of its length, it reports its
+//   ("threads_started": the threads the process has after the warm-up
+//   decode beyond those it started with, the pools LibTorch and its BLAS
+//   keep). Registered after the peers of its length, it reports its
 //   median over each peer's ("vs_<peer>": above 1 is slower than the peer)
 //   and its real-time factor ("rtf": decode seconds per second of audio);
 // - BM_ModelLoad/Parakeet: AsrModels::load of the four models and the
@@ -47,7 +48,6 @@
 #include "Support/SpokenPassages.h"
 
 #include <QCoreApplication>
-#include <QDir>
 
 #include <benchmark/benchmark.h>
 #include <sched.h>
@@ -97,13 +97,21 @@ int threadsOfProcess() {
     return int(std::distance(std::filesystem::begin(tasks), std::filesystem::end(tasks)));
 }
 
-double median(std::vector<double> values) {
-    if (values.empty()) {
-        return 0;
-    }
-    std::sort(values.begin(), values.end());
-    const std::size_t middle = values.size() / 2;
-    return values.size() % 2 == 1 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
+// The process's threads before any benchmark ran (main sets it): the
+// package's thread pools outlive the benchmark that made them.
+int& threadsAtStart() {
+    static int count = 0;
+    return count;
+}
+
+// A decode's seconds, kept for the median.
+void keep(dantrel::bench::Timings& timings, double seconds) {
+    timings.add(std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+        std::chrono::duration<double>(seconds)));
+}
+
+double medianSeconds(const dantrel::bench::Timings& timings) {
+    return timings.median() / 1000.0;
 }
 
 // The median decode seconds of each peer measured so far in this run, by
@@ -132,7 +140,7 @@ void decodeWithWhisperCli(benchmark::State& state, const QString& model, int sec
         return;
     }
     QString heard;
-    std::vector<double> decodeSeconds;
+    dantrel::bench::Timings timings;
     for (auto _ : state) {
         const dantrel::bench::WhisperCliDecode decode =
             PeerDecoders::decodeWithWhisperCli(model, spoken->wavPath, threads(), english);
@@ -141,10 +149,10 @@ void decodeWithWhisperCli(benchmark::State& state, const QString& model, int sec
             return;
         }
         heard = decode.text;
-        decodeSeconds.push_back(decode.milliseconds / 1000.0);
-        state.SetIterationTime(decodeSeconds.back());
+        keep(timings, decode.milliseconds / 1000.0);
+        state.SetIterationTime(decode.milliseconds / 1000.0);
     }
-    peerMedians()[{"whisper_cli_" + model.toStdString(), seconds}] = median(decodeSeconds);
+    peerMedians()[{"whisper_cli_" + model.toStdString(), seconds}] = medianSeconds(timings);
     SpokenPassages::reportWordErrorRate(state, *spoken, heard);
 }
 
@@ -155,11 +163,13 @@ void reportPeerTiming(benchmark::State& state, const dantrel::bench::PeerTimingR
         state.SkipWithError(timing.error.toStdString().c_str());
         return;
     }
+    dantrel::bench::Timings timings;
     std::size_t index = 0;
     for (auto _ : state) {
+        keep(timings, timing.decodeSeconds.at(index));
         state.SetIterationTime(timing.decodeSeconds.at(index++));
     }
-    peerMedians()[{peer, seconds}] = median(timing.decodeSeconds);
+    peerMedians()[{peer, seconds}] = medianSeconds(timings);
     state.counters["model_load_ms"] = timing.loadSeconds * 1000;
     SpokenPassages::reportWordErrorRate(state, spoken, timing.text);
 }
@@ -239,7 +249,6 @@ void decodeWithPackageOrThrow(benchmark::State& state, int seconds) {
     if (spoken == nullptr) {
         return;
     }
-    const int threadsBefore = threadsOfProcess();
     kestrune::AsrManager manager(kestrune::ASRConfig::defaults());
     manager.loadModels(loadPackageModels());
     const std::filesystem::path audio = spoken->wavPath.toStdString();
@@ -251,17 +260,17 @@ void decodeWithPackageOrThrow(benchmark::State& state, int seconds) {
     // The first decode makes LibTorch's thread pools and the shared arrays:
     // a warm-up, as the peers have theirs.
     transcribe();
-    state.counters["threads_started"] = threadsOfProcess() - threadsBefore;
+    state.counters["threads_started"] = threadsOfProcess() - threadsAtStart();
     std::string heard;
-    std::vector<double> decodeSeconds;
+    dantrel::bench::Timings timings;
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
         heard = transcribe().text;
-        decodeSeconds.push_back(
-            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
-        state.SetIterationTime(decodeSeconds.back());
+        const auto elapsed = std::chrono::steady_clock::now() - start;
+        timings.add(elapsed);
+        state.SetIterationTime(std::chrono::duration<double>(elapsed).count());
     }
-    const double own = median(decodeSeconds);
+    const double own = medianSeconds(timings);
     state.counters["rtf"] = own / seconds;
     for (const auto& [peer, peerSeconds] : peerMedians()) {
         if (peer.second == seconds && peerSeconds > 0) {
@@ -366,6 +375,7 @@ int main(int argc, char** argv) {
     if (!BenchmarkRun::initialize(argc, argv)) {
         return 1;
     }
+    threadsAtStart() = threadsOfProcess();
     registerBenchmarks();
     benchmark::AddCustomContext("threads", std::to_string(threads()));
     benchmark::AddCustomContext(
