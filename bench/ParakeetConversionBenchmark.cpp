@@ -20,7 +20,6 @@
 #include "Support/BenchmarkRun.h"
 #include "Support/BenchmarkSupport.h"
 #include "Support/ParakeetRealSpeech.h"
-#include "Support/RealSpeech/RealSpeechCache.h"
 
 #include <QCoreApplication>
 
@@ -88,20 +87,14 @@ double folderMegabytes(const std::filesystem::path& folder) {
 }
 
 void BM_ConvertParakeetV3(benchmark::State& state) {
+    if (const std::string absent = ParakeetRealSpeech::checkpointMissing(); !absent.empty()) {
+        BenchmarkRun::skip(state, absent);
+        return;
+    }
     const std::filesystem::path checkpointFolder =
         ParakeetRealSpeech::checkpointFolder().toStdString();
     const std::optional<kestrune::ParakeetCheckpoint> checkpoint =
         kestrune::ParakeetCheckpoint::forRepo(kestrune::Repo::parakeetV3);
-    QStringList files;
-    for (const std::string_view file : checkpoint->files) {
-        files << QString::fromStdString((checkpointFolder / file).string());
-    }
-    if (const QString absent = dantrel::test::RealSpeechCache::missing(
-            checkpointFolder.empty() ? QStringList{QString()} : files);
-        !absent.isEmpty()) {
-        BenchmarkRun::skip(state, "the Parakeet v3 checkpoint is missing: " + absent.toStdString());
-        return;
-    }
     const dantrel::bench::BenchmarkFolder scratch("dantrel-bench-parakeet-conversion");
     const std::filesystem::path modelFolder = scratch.path() / "parakeet-tdt-0.6b-v3";
     double peakResident = 0;

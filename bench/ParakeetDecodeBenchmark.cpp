@@ -194,12 +194,11 @@ void decodeWithFasterWhisper(benchmark::State& state, const QString& model, int 
 }
 
 void decodeWithReference(benchmark::State& state, int seconds) {
-    const QString checkpoint = ParakeetRealSpeech::checkpointFolder();
-    if (const std::string absent = missing({ParakeetRealSpeech::referencePython(), checkpoint});
-        !absent.empty()) {
-        BenchmarkRun::skip(state, "the Parakeet reference is missing: " + absent);
+    if (const std::string absent = ParakeetRealSpeech::referenceMissing(); !absent.empty()) {
+        BenchmarkRun::skip(state, absent);
         return;
     }
+    const QString checkpoint = ParakeetRealSpeech::checkpointFolder();
     const SpokenPassage* const spoken = passage(state, seconds);
     if (spoken == nullptr) {
         return;
@@ -229,7 +228,7 @@ std::string packageModelsMissing() {
         return {};
     }
     return "the converted Parakeet v3 model folder is missing: " + packageModelFolder().string() +
-           " (the suite's Parakeet setup converts it from the publisher's checkpoint)";
+           "; the setup test ParakeetModelFolder converts it from the publisher's checkpoint";
 }
 
 // The package's v3 models from the converted folder, as the engine loads
