@@ -35,10 +35,11 @@
 
 #include "Support/BenchmarkRun.h"
 #include "Support/BenchmarkSupport.h"
+#include "Support/PeerDecoders.h"
 #include "Support/RealSpeech/RealSpeechCache.h"
 #include "Support/RealSpeech/SpokenPassage.h"
-#include "Support/RealSpeech/WordErrorRate.h"
 #include "Support/RunTask.h"
+#include "Support/SpokenPassages.h"
 #include "VelmoraCore/Engines/Selection/SystemCapabilityProfile.h"
 #include "VelmoraCore/Engines/TranscriptionAudioSampleReader.h"
 #include "VelmoraCore/Engines/Whisper/WhisperAdvancedParams.h"
@@ -54,19 +55,12 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
-#include <QProcess>
-#include <QRegularExpression>
 
 #include <benchmark/benchmark.h>
 #include <whisper.h>
 
 #include <chrono>
 #include <cstdio>
-#include <fstream>
-#include <map>
 #include <string>
 #include <vector>
 
@@ -87,38 +81,14 @@ int threads() {
     return velmora::WhisperDecodingParameters::decodingThreadCount();
 }
 
-// The passage of the given length, spoken once per run; none, with the
-// benchmark stopped on the reason, when it could not be spoken.
 const SpokenPassage* passage(benchmark::State& state, int seconds) {
-    static std::map<int, SpokenPassage> spoken;
-    if (const auto found = spoken.find(seconds); found != spoken.end()) {
-        return &found->second;
-    }
-    const QString path = QString::fromStdString(
-        (folder().path() / ("passage-" + std::to_string(seconds) + "s.wav")).string());
-    QString error;
-    const std::optional<SpokenPassage> written = SpokenPassage::fill(seconds, path, error);
-    if (!written) {
-        state.SkipWithError(error.toStdString().c_str());
-        return nullptr;
-    }
-    return &spoken.emplace(seconds, *written).first->second;
+    static dantrel::bench::SpokenPassages passages(folder().path());
+    return passages.passage(state, seconds);
 }
 
-// The word error rate of the last decode against what was said; left out of
-// a smoke run, which only proves the decoders run.
 void reportWordErrorRate(benchmark::State& state, const SpokenPassage& spoken,
                          const QString& heard) {
-    if (BenchmarkRun::isSmoke()) {
-        return;
-    }
-    QString error;
-    const double rate = dantrel::test::wordErrorRate(spoken.text, heard, error);
-    if (rate < 0) {
-        state.SkipWithError(error.toStdString().c_str());
-        return;
-    }
-    state.counters["wer"] = rate;
+    dantrel::bench::SpokenPassages::reportWordErrorRate(state, spoken, heard);
 }
 
 // The decoding settings a dictation reads, from settings left at their
@@ -190,45 +160,6 @@ void transcribeWithDantrelEngine(benchmark::State& state, const QString& model,
     reportWordErrorRate(state, *spoken, heard);
 }
 
-// whisper-cli's decode of the file, from its own timings: total minus load.
-struct CliDecode {
-    double milliseconds = -1;
-    QString text;
-    QString error;
-};
-
-CliDecode decodeOnceWithWhisperCli(const QString& model, const QString& wavPath) {
-    QProcess process;
-    process.start(RealSpeechCache::whisperCli(),
-                  {QStringLiteral("-m"),
-                   RealSpeechCache::whisperModel(QStringLiteral("ggml-") + model),
-                   QStringLiteral("-f"), wavPath, QStringLiteral("-t"), QString::number(threads()),
-                   QStringLiteral("-l"), english, QStringLiteral("-bs"), QStringLiteral("1"),
-                   QStringLiteral("-sns")});
-    CliDecode decode;
-    if (!process.waitForFinished(600'000) || process.exitCode() != 0) {
-        decode.error = QStringLiteral("whisper-cli failed");
-        return decode;
-    }
-    const QString report = QString::fromUtf8(process.readAllStandardError());
-    const auto timing = [&report](const QString& name) {
-        const QRegularExpression line(name + QStringLiteral(R"(\s*=\s*([0-9.]+) ms)"));
-        const QRegularExpressionMatch match = line.match(report);
-        return match.hasMatch() ? match.captured(1).toDouble() : -1.0;
-    };
-    const double total = timing(QStringLiteral("total time"));
-    const double load = timing(QStringLiteral("load time"));
-    if (total < 0 || load < 0) {
-        decode.error = QStringLiteral("whisper-cli reported no timings");
-        return decode;
-    }
-    decode.milliseconds = total - load;
-    // Each segment's line starts with its times.
-    static const QRegularExpression times(QStringLiteral(R"(\[[^\]]*\])"));
-    decode.text = QString::fromUtf8(process.readAllStandardOutput()).remove(times).simplified();
-    return decode;
-}
-
 void decodeWithWhisperCli(benchmark::State& state, const QString& model, int seconds) {
     const SpokenPassage* const spoken = passage(state, seconds);
     if (spoken == nullptr) {
@@ -236,7 +167,9 @@ void decodeWithWhisperCli(benchmark::State& state, const QString& model, int sec
     }
     QString heard;
     for (auto _ : state) {
-        const CliDecode decode = decodeOnceWithWhisperCli(model, spoken->wavPath);
+        const dantrel::bench::WhisperCliDecode decode =
+            dantrel::bench::PeerDecoders::decodeWithWhisperCli(model, spoken->wavPath, threads(),
+                                                               english);
         if (decode.milliseconds < 0) {
             state.SkipWithError(decode.error.toStdString().c_str());
             return;
@@ -253,38 +186,18 @@ void decodeWithFasterWhisper(benchmark::State& state, const QString& model,
     if (spoken == nullptr) {
         return;
     }
-    QProcess process;
-    process.start(RealSpeechCache::python(),
-                  {RealSpeechCache::script(QStringLiteral("peer_timing.py")),
-                   RealSpeechCache::fasterWhisperModel(model), spoken->wavPath,
-                   QString::number(threads()), computeType, QString::number(state.max_iterations),
-                   english});
-    if (!process.waitForFinished(600'000) || process.exitCode() != 0) {
-        state.SkipWithError(
-            ("faster-whisper failed: " + process.readAllStandardError().trimmed().toStdString())
-                .c_str());
+    const dantrel::bench::PeerTimingReport timing = dantrel::bench::PeerDecoders::timeFasterWhisper(
+        model, spoken->wavPath, threads(), computeType, int(state.max_iterations), english);
+    if (!timing.error.isEmpty()) {
+        state.SkipWithError(timing.error.toStdString().c_str());
         return;
     }
-    const QJsonObject report = QJsonDocument::fromJson(process.readAllStandardOutput()).object();
-    const QJsonArray decodes = report.value(QStringLiteral("decode_seconds")).toArray();
-    qsizetype index = 0;
+    std::size_t index = 0;
     for (auto _ : state) {
-        state.SetIterationTime(decodes.at(index++).toDouble());
+        state.SetIterationTime(timing.decodeSeconds.at(index++));
     }
-    state.counters["model_load_ms"] =
-        report.value(QStringLiteral("load_seconds")).toDouble() * 1000;
-    reportWordErrorRate(state, *spoken, report.value(QStringLiteral("text")).toString());
-}
-
-double residentMegabytes() {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line)) {
-        if (line.starts_with("VmRSS:")) {
-            return std::stod(line.substr(6)) / 1024.0;
-        }
-    }
-    return 0;
+    state.counters["model_load_ms"] = timing.loadSeconds * 1000;
+    reportWordErrorRate(state, *spoken, timing.text);
 }
 
 void loadModel(benchmark::State& state, const QString& model) {
@@ -294,11 +207,11 @@ void loadModel(benchmark::State& state, const QString& model) {
     for (auto _ : state) {
         state.PauseTiming();
         dantrel::bench::releaseFreedHeap();
-        before = residentMegabytes();
+        before = dantrel::bench::residentMegabytes();
         state.ResumeTiming();
         auto context = velmora::WhisperContext::createContextSynchronously(path);
         state.PauseTiming();
-        after = residentMegabytes();
+        after = dantrel::bench::residentMegabytes();
         context.reset();
         state.ResumeTiming();
     }

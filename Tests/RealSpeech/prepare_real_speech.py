@@ -23,7 +23,12 @@ import subprocess
 import sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-HUB_MODELS = ("openai/whisper-tiny.en", "openai/whisper-base.en", "openai/whisper-base")
+HUB_MODELS = (
+    "openai/whisper-tiny.en",
+    "openai/whisper-base.en",
+    "openai/whisper-base",
+    "openai/whisper-small",
+)
 HUB_FILES = ["*.json", "*.txt", "model.safetensors"]
 REQUIRED_MODULES = "import numpy, safetensors, huggingface_hub, jiwer, faster_whisper, ctranslate2"
 

@@ -38,6 +38,8 @@ constexpr HubWeights weights[] = {
     {"ggml-tiny.en", "openai/whisper-tiny.en"},
     {"ggml-base.en", "openai/whisper-base.en"},
     {"ggml-base", "openai/whisper-base"},
+    // Only the Parakeet benchmark compares with it.
+    {"ggml-small", "openai/whisper-small"},
 };
 
 QString fingerprintPath(const QString& model) {

@@ -86,6 +86,18 @@ inline double peakResidentMegabytes() {
     return double(usage.ru_maxrss) / 1024.0;
 }
 
+// The process's resident size now.
+inline double residentMegabytes() {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.starts_with("VmRSS:")) {
+            return std::stod(line.substr(6)) / 1024.0;
+        }
+    }
+    return 0;
+}
+
 // The peak resident size in kilobytes since the last resetPeakResident().
 inline long peakResidentKilobytesSinceReset() {
     std::ifstream status("/proc/self/status");
