@@ -11,10 +11,7 @@
 #include "Kestrune/Repo.h"
 #include "Support/RealSpeech/RealSpeechCache.h"
 
-#include <QFile>
 #include <QFileInfo>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QString>
 
 #include <optional>
@@ -32,22 +29,10 @@ public:
 
     // The local folder of the checkpoint's snapshot; empty before the setup
     // fetched it.
-    static QString checkpointFolder() {
-        QFile file(test::RealSpeechCache::folder() +
-                   QStringLiteral("/parakeet-hub-snapshots.json"));
-        if (!file.open(QIODevice::ReadOnly)) {
-            return {};
-        }
-        return QJsonDocument::fromJson(file.readAll())
-            .object()
-            .value(checkpointRepository())
-            .toString();
-    }
+    static QString checkpointFolder() { return test::RealSpeechCache::parakeetCheckpoint(); }
 
     // The reference environment's interpreter.
-    static QString referencePython() {
-        return test::RealSpeechCache::folder() + QStringLiteral("/parakeet-venv/bin/python");
-    }
+    static QString referencePython() { return test::RealSpeechCache::parakeetPython(); }
 
     // Empty when the checkpoint's files the conversion reads are there;
     // else the first one missing and the setup test that fetches it.
@@ -84,8 +69,8 @@ public:
     // The program's v3 model folder, named after its repository as the
     // package looks for it, in the cache's models root.
     static QString modelFolder() {
-        return test::RealSpeechCache::folder() +
-               QStringLiteral("/kestrune/Models/parakeet-tdt-0.6b-v3");
+        return test::RealSpeechCache::parakeetModelsRoot() +
+               QStringLiteral("/parakeet-tdt-0.6b-v3");
     }
 
 private:
