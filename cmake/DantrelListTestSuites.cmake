@@ -44,12 +44,18 @@ if(NOT EXISTS "${DANTREL_SUITES_FILE}" OR "${DANTREL_SUITES_PROGRAM}" IS_NEWER_T
 endif()
 
 include("${DANTREL_SUITES_FILE}")
-if(DANTREL_SUITES_FIXTURES)
-  foreach(suite IN LISTS DANTREL_LISTED_SUITES)
-    set_tests_properties("${DANTREL_SUITES_PREFIX}${suite}" PROPERTIES
-                         FIXTURES_REQUIRED "${DANTREL_SUITES_FIXTURES}")
+# Every suite needs the program's fixture, and some one of their own too.
+foreach(suite IN LISTS DANTREL_LISTED_SUITES)
+  set(fixtures ${DANTREL_SUITES_FIXTURES})
+  foreach(pair IN LISTS DANTREL_SUITES_SUITE_FIXTURES)
+    if(pair MATCHES "^([^=]+)=(.+)$" AND CMAKE_MATCH_1 STREQUAL suite)
+      list(APPEND fixtures "${CMAKE_MATCH_2}")
+    endif()
   endforeach()
-endif()
+  if(fixtures)
+    set_tests_properties("${DANTREL_SUITES_PREFIX}${suite}" PROPERTIES FIXTURES_REQUIRED "${fixtures}")
+  endif()
+endforeach()
 if(DANTREL_SUITES_COST)
   foreach(suite IN LISTS DANTREL_LISTED_SUITES)
     set_tests_properties("${DANTREL_SUITES_PREFIX}${suite}" PROPERTIES COST "${DANTREL_SUITES_COST}")

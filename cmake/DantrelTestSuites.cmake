@@ -1,6 +1,7 @@
 # dantrel_add_test_suites(<program> [PREFIX <prefix>] [TIMEOUT <seconds>]
 #                         [ENVIRONMENT <VAR=value>...] [SERIAL <suite>...]
-#                         [FIXTURES <fixture>] [COST <weight>])
+#                         [FIXTURES <fixture>] [SUITE_FIXTURES <suite>=<fixture>...]
+#                         [COST <weight>])
 #
 # Registers one CTest test per GoogleTest suite of <program>: the suite's tests
 # run in one process (--gtest_filter=<suite>.*), so a run pays for a process
@@ -10,11 +11,13 @@
 # each failing test. The SERIAL suites run alone, after the parallel ones:
 # those that drive the real program end to end through the shared sound
 # server and a compositor of their own. With FIXTURES, every suite needs that
-# CTest fixture's setup tests to have passed first. COST weights the suites
+# CTest fixture's setup tests to have passed first; SUITE_FIXTURES adds a
+# fixture to one suite only (name the pair again for another fixture), so the
+# program's other suites do not wait for its setup. COST weights the suites
 # for CTest's order: the heaviest start first, so a run does not end on a few
 # long suites with the other processors idle.
 function(dantrel_add_test_suites program)
-  cmake_parse_arguments(arg "" "PREFIX;TIMEOUT;FIXTURES;COST" "ENVIRONMENT;SERIAL" ${ARGN})
+  cmake_parse_arguments(arg "" "PREFIX;TIMEOUT;FIXTURES;COST" "ENVIRONMENT;SERIAL;SUITE_FIXTURES" ${ARGN})
   if(NOT arg_TIMEOUT)
     set(arg_TIMEOUT 600)
   endif()
@@ -28,6 +31,7 @@ set(DANTREL_SUITES_TIMEOUT \"${arg_TIMEOUT}\")
 set(DANTREL_SUITES_ENVIRONMENT \"${arg_ENVIRONMENT}\")
 set(DANTREL_SUITES_SERIAL \"${arg_SERIAL}\")
 set(DANTREL_SUITES_FIXTURES \"${arg_FIXTURES}\")
+set(DANTREL_SUITES_SUITE_FIXTURES \"${arg_SUITE_FIXTURES}\")
 set(DANTREL_SUITES_COST \"${arg_COST}\")
 include(\"${PROJECT_SOURCE_DIR}/cmake/DantrelListTestSuites.cmake\")
 ")

@@ -33,48 +33,58 @@ def fail(line):
     sys.exit(1)
 
 
-def venv_python(cache):
-    return os.path.join(cache, "venv", "bin", "python")
+class Environment:
+    """A Python environment in the cache: its folder, the pinned requirements
+    it is made from (copied beside it as the stamp) and the modules that must
+    import in it."""
 
+    def __init__(self, cache, name, requirements, modules):
+        self.folder = os.path.join(cache, name)
+        self.requirements = os.path.join(HERE, requirements)
+        self.modules = modules
 
-def requirements_stamp(cache):
-    return os.path.join(cache, "venv", "requirements.txt")
+    @property
+    def python(self):
+        return os.path.join(self.folder, "bin", "python")
 
+    @property
+    def stamp(self):
+        return os.path.join(self.folder, "requirements.txt")
 
-def environment_ready(cache):
-    python = venv_python(cache)
-    if not os.path.exists(python) or not os.path.exists(requirements_stamp(cache)):
-        return False
-    with open(os.path.join(HERE, "requirements.txt"), encoding="utf-8") as wanted, open(
-        requirements_stamp(cache), encoding="utf-8"
-    ) as present:
-        if wanted.read() != present.read():
+    def ready(self):
+        if not os.path.exists(self.python) or not os.path.exists(self.stamp):
             return False
-    return subprocess.run([python, "-c", REQUIRED_MODULES], capture_output=True).returncode == 0
+        with open(self.requirements, encoding="utf-8") as wanted, open(
+            self.stamp, encoding="utf-8"
+        ) as present:
+            if wanted.read() != present.read():
+                return False
+        return subprocess.run([self.python, "-c", self.modules], capture_output=True).returncode == 0
 
+    def make(self, what):
+        shutil.rmtree(self.folder, ignore_errors=True)
+        uv = shutil.which("uv")
+        if uv:
+            steps = [
+                [uv, "venv", "--python", sys.executable, self.folder],
+                [uv, "pip", "install", "--python", self.python, "-r", self.requirements],
+            ]
+        else:
+            steps = [
+                [sys.executable, "-m", "venv", self.folder],
+                [self.python, "-m", "pip", "install", "--quiet", "-r", self.requirements],
+            ]
+        for step in steps:
+            result = subprocess.run(step, capture_output=True, text=True)
+            if result.returncode != 0:
+                shutil.rmtree(self.folder, ignore_errors=True)
+                reason = (result.stderr.strip().splitlines() or ["no output"])[-1]
+                fail(f"could not install {what} from the package index ({reason})")
+        shutil.copyfile(self.requirements, self.stamp)
 
-def make_environment(cache):
-    venv = os.path.join(cache, "venv")
-    shutil.rmtree(venv, ignore_errors=True)
-    requirements = os.path.join(HERE, "requirements.txt")
-    uv = shutil.which("uv")
-    if uv:
-        steps = [
-            [uv, "venv", "--python", sys.executable, venv],
-            [uv, "pip", "install", "--python", venv_python(cache), "-r", requirements],
-        ]
-    else:
-        steps = [
-            [sys.executable, "-m", "venv", venv],
-            [venv_python(cache), "-m", "pip", "install", "--quiet", "-r", requirements],
-        ]
-    for step in steps:
-        result = subprocess.run(step, capture_output=True, text=True)
-        if result.returncode != 0:
-            shutil.rmtree(venv, ignore_errors=True)
-            reason = (result.stderr.strip().splitlines() or ["no output"])[-1]
-            fail(f"could not install the reference recognizers from the package index ({reason})")
-    shutil.copyfile(requirements, requirements_stamp(cache))
+    def prepare(self, what):
+        if not self.ready():
+            self.make(what)
 
 
 # Runs inside the environment: downloads the hub models and converts them.
@@ -82,11 +92,11 @@ SNAPSHOTS = r"""
 import json, sys
 from huggingface_hub import snapshot_download
 paths = {}
-patterns = %r
+patterns = json.loads(sys.argv[2])
 # The hub's mirror now and then names a revision it cannot list yet: asked
 # again, it answers. Past a second refusal, a snapshot the hub client already
 # holds whole is used; without one the hub's answer is the failure.
-for repo in sys.argv[2:]:
+for repo in sys.argv[3:]:
     failure = None
     for attempt in range(2):
         try:
@@ -102,29 +112,44 @@ for repo in sys.argv[2:]:
             print(f"the model hub at huggingface.co did not give {repo}: {type(failure).__name__}: {failure}".splitlines()[0], file=sys.stderr)
             sys.exit(1)
 json.dump(paths, open(sys.argv[1], "w"), indent=1)
-""" % (HUB_FILES,)
+"""
+
+
+def download_snapshots(environment, snapshots_file, repositories, patterns):
+    """Downloads the hub repositories' files by name with the hub's own
+    client (its cache keeps them) and returns {repository: local folder},
+    also written to snapshots_file."""
+    result = subprocess.run(
+        [environment.python, "-c", SNAPSHOTS, snapshots_file, json.dumps(patterns), *repositories],
+        capture_output=True,
+        text=True,
+    )
+    if result.returncode != 0:
+        fail((result.stderr.strip().splitlines() or ["no output"])[-1])
+    with open(snapshots_file, encoding="utf-8") as file:
+        return json.load(file)
+
+
+def cache_folder(argv):
+    default = os.environ.get("DANTREL_TEST_CACHE") or os.path.expanduser("~/.cache/dantrel-tests")
+    cache = os.path.abspath(argv[0] if argv else default)
+    os.makedirs(cache, exist_ok=True)
+    return cache
 
 
 def main(argv):
     if len(argv) > 1:
         print(__doc__, file=sys.stderr)
         return 2
-    default = os.environ.get("DANTREL_TEST_CACHE") or os.path.expanduser("~/.cache/dantrel-tests")
-    cache = os.path.abspath(argv[0] if argv else default)
-    os.makedirs(cache, exist_ok=True)
+    cache = cache_folder(argv)
     with open(os.path.join(cache, ".lock"), "w") as lock:
         fcntl.flock(lock, fcntl.LOCK_EX)
-        if not environment_ready(cache):
-            make_environment(cache)
-        python = venv_python(cache)
-        snapshots_file = os.path.join(cache, "hub-snapshots.json")
-        result = subprocess.run(
-            [python, "-c", SNAPSHOTS, snapshots_file, *HUB_MODELS], capture_output=True, text=True
+        environment = Environment(cache, "venv", "requirements.txt", REQUIRED_MODULES)
+        environment.prepare("the reference recognizers")
+        python = environment.python
+        snapshots = download_snapshots(
+            environment, os.path.join(cache, "hub-snapshots.json"), HUB_MODELS, HUB_FILES
         )
-        if result.returncode != 0:
-            fail((result.stderr.strip().splitlines() or ["no output"])[-1])
-        with open(snapshots_file, encoding="utf-8") as file:
-            snapshots = json.load(file)
         converter = os.path.join(HERE, "convert_whisper_to_ctranslate2.py")
         for repo, snapshot in snapshots.items():
             name = repo.split("/whisper-", 1)[1]

@@ -37,20 +37,43 @@ QString RealSpeechCache::whisperCli() {
     return QStringLiteral(DANTREL_BUILD_DIR "/whisper-cli");
 }
 
-QString RealSpeechCache::hubSnapshot(const QString& repository) {
-    QFile file(folder() + QStringLiteral("/hub-snapshots.json"));
+namespace {
+
+QString snapshotIn(const QString& snapshotsFile, const QString& repository) {
+    QFile file(snapshotsFile);
     if (!file.open(QIODevice::ReadOnly)) {
         return {};
     }
     return QJsonDocument::fromJson(file.readAll()).object().value(repository).toString();
 }
 
+} // namespace
+
+QString RealSpeechCache::hubSnapshot(const QString& repository) {
+    return snapshotIn(folder() + QStringLiteral("/hub-snapshots.json"), repository);
+}
+
+QString RealSpeechCache::parakeetPython() {
+    return folder() + QStringLiteral("/parakeet-venv/bin/python");
+}
+
+QString RealSpeechCache::parakeetCheckpoint() {
+    return snapshotIn(folder() + QStringLiteral("/parakeet-hub-snapshots.json"),
+                      QStringLiteral("nvidia/parakeet-tdt-0.6b-v3"));
+}
+
+QString RealSpeechCache::parakeetModelsRoot() {
+    return folder() + QStringLiteral("/kestrune/Models");
+}
+
 QString RealSpeechCache::missing(const QStringList& paths) {
     for (const QString& path : paths) {
         if (path.isEmpty() || !QFileInfo::exists(path)) {
             return QStringLiteral("Real-speech file missing: %1. The setup tests RealSpeechRuntime "
-                                  "and RealSpeechWeights fetch it from the model hub "
-                                  "(huggingface.co) once per machine; see their output.")
+                                  "and RealSpeechWeights (for Parakeet also "
+                                  "ParakeetReferenceRuntime and ParakeetModelFolder) fetch it "
+                                  "from the model hub (huggingface.co) once per machine; see "
+                                  "their output.")
                 .arg(path.isEmpty() ? QStringLiteral("(a hub snapshot)") : path);
         }
     }

@@ -12,7 +12,10 @@ namespace dantrel::test {
 // environment of the reference recognizers and the word error rate, the
 // hub's Whisper models and their faster-whisper folders) and
 // RealSpeechWeights (the whisper.cpp files, through the program's own
-// download first).
+// download first). The Parakeet tests have two more: ParakeetReferenceRuntime
+// (Tests/RealSpeech/prepare_parakeet_reference.py: the reference's own
+// environment and the publisher's checkpoint) and ParakeetModelFolder (the
+// program's model folder made from it).
 class RealSpeechCache {
 public:
     static QString folder();
@@ -30,6 +33,14 @@ public:
     // The local folder of a hub repository's snapshot ("openai/whisper-base"),
     // empty when the setup has not fetched it.
     static QString hubSnapshot(const QString& repository);
+    // The Parakeet reference's interpreter, in an environment of its own.
+    static QString parakeetPython();
+    // The local folder of the publisher's Parakeet v3 checkpoint, empty when
+    // the setup has not fetched it.
+    static QString parakeetCheckpoint();
+    // <folder>/kestrune/Models: the models root the program's Parakeet
+    // model folder (parakeet-tdt-0.6b-v3) is made in.
+    static QString parakeetModelsRoot();
     // Empty when every path exists; else one line naming the first missing
     // one and the setup that makes it.
     static QString missing(const QStringList& paths);
