@@ -44,8 +44,10 @@ struct TermSentence {
 };
 
 // Names and brand spellings Parakeet v3 alone writes as it hears them
-// ("Shivon", "Zintrex", "Quarvix", "LubiveXa", "Draxon", "M. Kamilouf"),
-// each in a sentence of ordinary words, in several voices.
+// ("Shivon", "Zintrex", "Corvix", "Lubivexa", "Draxen", "N. Kamilu"), each
+// in a sentence of ordinary words, in several voices. The passage is long
+// enough (about 24 s) for its windows to be confirmed, and only confirmed
+// windows are rescored.
 const QList<TermSentence>& termSentences() {
     static const QList<TermSentence> sentences{
         {QStringLiteral("Siobhan"),
