@@ -359,13 +359,26 @@ def forward(self, inputs: Dict[str, Tensor]) -> Dict[str, Tensor]:
 )";
 }
 
-std::string ctcEncoderForwardSource() {
-    return R"(
+std::string ctcEncoderForwardSource(const ParakeetEncoderShape& encoder) {
+    // The keyword spotter reads the head's output as covering the whole
+    // input, as the description declares, and keeps the frames of the audio
+    // by their share of the input; the frames encode() skips past the valid
+    // ones come back as zero logits, so the valid ones keep their times.
+    return filled(R"(
 def forward(self, inputs: Dict[str, Tensor]) -> Dict[str, Tensor]:
-    frames, lengths = self.encode(inputs["melspectrogram_features"], inputs["mel_length"])
+    mel = inputs["melspectrogram_features"]
+    frames, lengths = self.encode(mel, inputs["mel_length"])
     logits = torch.conv1d(frames.transpose(1, 2), self.ctc_head[0], self.ctc_head[1], [1], [0], [1], 1)
+    count = mel.shape[2]
+    for _ in range($STAGES):
+        count = (count + $PAD * 2 - $KERNEL) // $STRIDE + 1
+    logits = torch.constant_pad_nd(logits, [0, count - logits.shape[2]], 0.0)
     return {"ctc_head_raw_output": logits.transpose(1, 2), "encoder_length": lengths.int()}
-)";
+)",
+                  {{"STAGES", std::to_string(encoder.subsamplingStages)},
+                   {"PAD", std::to_string((encoder.subsamplingKernel - 1) / 2)},
+                   {"KERNEL", std::to_string(encoder.subsamplingKernel)},
+                   {"STRIDE", std::to_string(encoder.subsamplingStride)}});
 }
 
 std::string decoderSource(const ParakeetTransducerShape& transducer) {

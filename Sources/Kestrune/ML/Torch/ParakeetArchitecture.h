@@ -73,8 +73,9 @@ std::string encoderMethodsSource(const ParakeetEncoderShape& encoder);
 // The transducer's encoder: "mel", "mel_length" in; "encoder", "encoder_length" out.
 std::string transducerEncoderForwardSource();
 // The CTC model's encoder with its head: "melspectrogram_features",
-// "mel_length" in; "ctc_head_raw_output" [1, T, vocabulary] out.
-std::string ctcEncoderForwardSource();
+// "mel_length" in; "ctc_head_raw_output" [1, T, vocabulary] out, T the
+// frames of the whole input (those past "encoder_length" are zero).
+std::string ctcEncoderForwardSource(const ParakeetEncoderShape& encoder);
 std::string decoderSource(const ParakeetTransducerShape& transducer);
 std::string jointSource(const ParakeetEncoderShape& encoder,
                         const ParakeetTransducerShape& transducer, int topK);

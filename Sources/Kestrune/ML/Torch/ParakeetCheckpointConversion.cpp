@@ -360,7 +360,7 @@ void convertCtc(const std::filesystem::path& checkpoint, const std::filesystem::
                        tensorList({weight("ctc_head.weight", {vocabulary, encoder.hiddenSize, 1}),
                                    weight("ctc_head.bias", {vocabulary})}));
     encoderModel.define(encoderMethodsSource(encoder));
-    encoderModel.define(ctcEncoderForwardSource());
+    encoderModel.define(ctcEncoderForwardSource(encoder));
     writeModelFolder(encoderModel, out / "AudioEncoder.mlmodelc",
                      {feature("melspectrogram_features", "float32", {1, mels, melCount},
                               {{1, 1}, {mels, mels}, {1, melFrames(features, longestAudio)}}),

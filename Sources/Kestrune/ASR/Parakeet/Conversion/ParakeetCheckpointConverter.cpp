@@ -74,6 +74,15 @@ std::map<std::int64_t, std::string> tokenizerPieces(const nlohmann::json& tokeni
     return pieces;
 }
 
+void writeJson(const nlohmann::json& document, const std::filesystem::path& file) {
+    std::ofstream stream(file, std::ios::binary | std::ios::trunc);
+    stream << document.dump();
+    stream.close();
+    if (!stream) {
+        throw AsrModelsError::modelCompilationFailed("cannot write " + file.string());
+    }
+}
+
 // The vocabulary the package reads: an object from decimal id to piece.
 void writeVocabulary(const std::map<std::int64_t, std::string>& pieces,
                      const std::filesystem::path& file) {
@@ -81,12 +90,51 @@ void writeVocabulary(const std::map<std::int64_t, std::string>& pieces,
     for (const auto& [id, piece] : pieces) {
         table[std::to_string(id)] = piece;
     }
-    std::ofstream stream(file, std::ios::binary | std::ios::trunc);
-    stream << table.dump();
-    stream.close();
-    if (!stream) {
-        throw AsrModelsError::modelCompilationFailed("cannot write " + file.string());
+    writeJson(table, file);
+}
+
+// The package's tokenizer reads each merge rule as one string, its two
+// symbols split at a space; the publisher's file may give them as pairs.
+nlohmann::json withMergesAsStrings(nlohmann::json tokenizer) {
+    const auto model = tokenizer.find("model");
+    if (model == tokenizer.end() || !model->is_object()) {
+        return tokenizer;
     }
+    const auto merges = model->find("merges");
+    if (merges == model->end() || !merges->is_array()) {
+        return tokenizer;
+    }
+    for (nlohmann::json& merge : *merges) {
+        if (!merge.is_array()) {
+            continue;
+        }
+        if (merge.size() != 2 || !merge[0].is_string() || !merge[1].is_string()) {
+            throw AsrModelsError::modelCompilationFailed(
+                "tokenizer.json of the checkpoint has a merge that is not two symbols");
+        }
+        const std::string left = merge[0].get<std::string>();
+        const std::string right = merge[1].get<std::string>();
+        if (left.empty() || right.empty() || left.find(' ') != std::string::npos ||
+            right.find(' ') != std::string::npos) {
+            throw AsrModelsError::modelCompilationFailed(
+                "tokenizer.json of the checkpoint has a merge symbol that is empty or holds a "
+                "space");
+        }
+        merge = left + " " + right;
+    }
+    return tokenizer;
+}
+
+// The CTC head's last output is the blank, which the tokenizer lists among
+// its added tokens; the package takes the blank to be the id past the last
+// piece of the vocabulary, so the CTC vocabulary ends below it.
+void dropCtcBlank(std::map<std::int64_t, std::string>& pieces, const nlohmann::json& config) {
+    const auto size = config.find("vocab_size");
+    if (size == config.end() || !size->is_number_integer() || size->get<std::int64_t>() < 2) {
+        throw AsrModelsError::modelCompilationFailed(
+            "config.json of the checkpoint has no vocab_size");
+    }
+    pieces.erase(pieces.lower_bound(size->get<std::int64_t>() - 1), pieces.end());
 }
 
 std::string_view vocabularyFileName(ml::CheckpointFamily family) {
@@ -108,16 +156,19 @@ void ParakeetCheckpointConverter::convert(const ParakeetCheckpoint& checkpoint,
                                           const ml::MLModel::BackendSource& backend) {
     // The vocabulary first: a tokenizer that does not read fails before the
     // long part.
-    const auto pieces = tokenizerPieces(readJson(checkpointFolder / "tokenizer.json"));
+    const nlohmann::json tokenizer =
+        withMergesAsStrings(readJson(checkpointFolder / "tokenizer.json"));
+    auto pieces = tokenizerPieces(tokenizer);
+    if (checkpoint.family == ml::CheckpointFamily::parakeetCtc) {
+        dropCtcBlank(pieces, readJson(checkpointFolder / "config.json"));
+    }
     try {
         backend().convertCheckpoint(checkpoint.family, checkpointFolder, modelFolder);
     } catch (const ml::TorchBackendError& error) {
         throw AsrModelsError::modelCompilationFailed(error.what());
     }
     writeVocabulary(pieces, modelFolder / vocabularyFileName(checkpoint.family));
-    std::error_code ignored;
-    std::filesystem::copy_file(checkpointFolder / "tokenizer.json", modelFolder / "tokenizer.json",
-                               std::filesystem::copy_options::overwrite_existing, ignored);
+    writeJson(tokenizer, modelFolder / "tokenizer.json");
 }
 
 } // namespace kestrune

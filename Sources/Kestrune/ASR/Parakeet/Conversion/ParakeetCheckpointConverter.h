@@ -11,7 +11,10 @@ namespace kestrune {
 // package loads: for a transducer "Preprocessor.mlmodelc", "Encoder.mlmodelc",
 // "Decoder.mlmodelc", "JointDecisionv3.mlmodelc" and "parakeet_vocab.json";
 // for a CTC model "MelSpectrogram.mlmodelc", "AudioEncoder.mlmodelc" and
-// "vocab.json". Runs in the LibTorch back end; needs no Python.
+// "vocab.json" (the pieces below the blank); for both the checkpoint's
+// "tokenizer.json" with its merge rules written as "left right" strings, the
+// form the package's tokenizer reads. Runs in the LibTorch back end; needs
+// no Python.
 class ParakeetCheckpointConverter {
 public:
     ParakeetCheckpointConverter() = delete;

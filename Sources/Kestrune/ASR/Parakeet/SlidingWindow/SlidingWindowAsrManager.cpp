@@ -179,8 +179,7 @@ std::string SlidingWindowAsrManager::finish() {
                             " window(s) failed during streaming; transcript may be missing "
                             "segments");
         }
-        const bool boosting = customVocabulary_.has_value() && vocabularyRescorer_.has_value();
-        if (!boosting && !accumulatedTokens_.empty() && asrManager_) {
+        if (!boostingConfigured() && !accumulatedTokens_.empty() && asrManager_) {
             text = asrManager_->tokenPostProcessor()->convertTokensToText(accumulatedTokens_);
         } else {
             text = joinedTranscript(confirmedTranscript_, volatileTranscript_);
@@ -197,6 +196,7 @@ void SlidingWindowAsrManager::reset() {
     // finds is dropped.
     utterance_ += 1;
     volatileTranscript_.clear();
+    volatileIsConfirmed_ = false;
     confirmedTranscript_.clear();
     processedChunks_ = 0;
     failedWindowCount_ = 0;

@@ -162,12 +162,21 @@ private:
                              std::span<const float> windowSamples) const;
     // The lock must be held.
     std::optional<Boosting> boostingCopy() const;
+    // Whether a vocabulary and its rescorer are configured; the lock must be
+    // held.
+    bool boostingConfigured() const {
+        return customVocabulary_.has_value() && vocabularyRescorer_.has_value();
+    }
     std::int64_t receivedEnd() const;
     void emit(const SlidingWindowTranscriptionUpdate& update);
     void joinWorker();
 
     static std::vector<std::int64_t> applyGlobalFrameOffset(std::vector<std::int64_t> timestamps,
                                                             std::int64_t windowStartSample);
+    // The stream's token times moved back by the offset applyGlobalFrameOffset
+    // gave the window, so they count from the window's first sample.
+    static std::vector<TokenTiming> timingsInWindow(std::vector<TokenTiming> timings,
+                                                    std::int64_t windowStartSample);
 
     const AppLogger logger_;
     const AudioConverter audioConverter_;
@@ -193,6 +202,8 @@ private:
     std::int64_t nextWindowCenterStart_ = 0;
     std::string volatileTranscript_;
     std::string confirmedTranscript_;
+    // Whether volatileTranscript_ is the text of a confirmed window.
+    bool volatileIsConfirmed_ = false;
     std::optional<std::chrono::system_clock::time_point> startTime_;
     std::int64_t processedChunks_ = 0;
     std::int64_t failedWindowCount_ = 0;

@@ -105,6 +105,18 @@ SlidingWindowAsrManager::applyGlobalFrameOffset(std::vector<std::int64_t> timest
     return timestamps;
 }
 
+std::vector<TokenTiming> SlidingWindowAsrManager::timingsInWindow(std::vector<TokenTiming> timings,
+                                                                  std::int64_t windowStartSample) {
+    const double offset = double(windowStartSample / samplesPerEncoderFrame) *
+                          double(samplesPerEncoderFrame) /
+                          double(SlidingWindowAsrConfig::sampleRate);
+    for (TokenTiming& timing : timings) {
+        timing.startTime -= offset;
+        timing.endTime -= offset;
+    }
+    return timings;
+}
+
 void SlidingWindowAsrManager::processWindow(const Window& window,
                                             const std::stop_token& stopToken) {
     std::optional<DecodedWindow> decoded;
@@ -239,8 +251,12 @@ void SlidingWindowAsrManager::confirmAndReport(DecodedWindow decoded, const Wind
     if (shouldConfirm && asrManager_) {
         if (std::optional<Boosting> boosting = boostingCopy()) {
             lock.unlock();
+            // The spotter's frames are those of the window's own samples,
+            // so the words it is compared with keep times from the window's
+            // start, not the stream's.
             const std::vector<TokenTiming> timings =
-                decoded.result.tokenTimings.value_or(std::vector<TokenTiming>{});
+                timingsInWindow(decoded.result.tokenTimings.value_or(std::vector<TokenTiming>{}),
+                                window.startSample);
             const std::optional<VocabularyRescorer::RescoreOutput> output =
                 applyVocabularyRescoring(*boosting, decoded.result.text, timings, window.samples);
             if (output) {
@@ -291,18 +307,30 @@ void SlidingWindowAsrManager::emit(const SlidingWindowTranscriptionUpdate& updat
 void SlidingWindowAsrManager::updateTranscriptionState(const ASRResult& result, bool shouldConfirm,
                                                        double received) {
     const std::string confidence = FloatText::shortest(result.confidence);
-    if (shouldConfirm) {
+    const auto promoteVolatile = [this] {
         if (!volatileTranscript_.empty()) {
             confirmedTranscript_ = confirmedTranscript_.empty()
                                        ? volatileTranscript_
                                        : confirmedTranscript_ + " " + volatileTranscript_;
         }
+    };
+    if (shouldConfirm) {
+        promoteVolatile();
         volatileTranscript_ = result.text;
+        volatileIsConfirmed_ = true;
         logger_.debug("CONFIRMED (" + confidence + ", " + FloatText::fixed(received, 1) +
                       "s context): promoted to confirmed; new volatile '" + result.text + "'");
         return;
     }
+    // With boosting, finish() returns these texts instead of decoding the
+    // tokens again: a confirmed window's rescored text, still held as the
+    // volatile one, would be lost from the final text if a window that is
+    // not confirmed (the short rest at the end, say) took its place.
+    if (volatileIsConfirmed_ && boostingConfigured()) {
+        promoteVolatile();
+    }
     volatileTranscript_ = result.text;
+    volatileIsConfirmed_ = false;
     const std::string reason =
         received >= config_.minContextForConfirmation
             ? std::string("low confidence")

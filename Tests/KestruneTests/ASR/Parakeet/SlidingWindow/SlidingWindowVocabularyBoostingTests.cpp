@@ -171,6 +171,34 @@ TEST_F(SlidingWindowVocabularyBoostingTests, AFavouredTermReachesTheUpdateAndThe
     EXPECT_EQ(countContaining("Vocabulary rescoring applied "), 2u);
 }
 
+// With boosting the final text is made of the windows' texts: a confirmed
+// window followed by one that is not (the short rest of the audio, heard
+// with little confidence) keeps its text there.
+TEST_F(SlidingWindowVocabularyBoostingTests, AConfirmedWindowKeepsItsTextWhenTheNextIsNot) {
+    FrameEchoModels::Options options;
+    options.tokensForWindow = [](std::int64_t startFrame) {
+        return test::EchoTokens{10, startFrame < 200 ? 0.9F : 0.5F};
+    };
+    const FrameEchoModels echo(options);
+    SlidingWindowAsrManager manager;
+    manager.loadModels(echo.models());
+    manager.configureVocabularyBoosting(vocabularyOf(fillers(1)), ctcModels());
+    manager.startStreaming(AudioSource::microphone);
+    const auto updates = manager.transcriptionUpdates();
+
+    streamSeconds(manager, 0, 24);
+    const std::string text = manager.finish();
+    manager.cancel();
+    const std::vector<SlidingWindowTranscriptionUpdate> received = drain(updates);
+
+    ASSERT_EQ(received.size(), 3u);
+    EXPECT_TRUE(received[0].isConfirmed);
+    EXPECT_TRUE(received[1].isConfirmed);
+    EXPECT_FALSE(received[2].isConfirmed);
+    EXPECT_EQ(text, received[0].text + " " + received[1].text + " " + received[2].text);
+    EXPECT_EQ(manager.confirmedTranscript(), received[0].text + " " + received[1].text);
+}
+
 TEST_F(SlidingWindowVocabularyBoostingTests, UnconfirmedWindowsAreNeverSpotted) {
     const auto manager = started(vocabularyOf({term("f100")}));
 

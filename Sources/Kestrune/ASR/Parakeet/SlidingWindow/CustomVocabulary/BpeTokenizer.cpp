@@ -147,8 +147,8 @@ BpeTokenizer::BpeTokenizer(std::unordered_map<std::string, std::int64_t> vocab,
     }
 }
 
-std::vector<std::int64_t> BpeTokenizer::encode(std::string_view text, bool /*addSpecialTokens*/,
-                                               bool prependWordBoundary) const {
+std::vector<std::string> BpeTokenizer::symbolsOf(std::string_view text,
+                                                 bool prependWordBoundary) const {
     const std::string normalized = UnicodeText::normalizedNFKC(UnicodeText::lowercased(text));
     std::string marked =
         prependWordBoundary ? std::string(ASRConstants::sentencePieceWordBoundary) : std::string();
@@ -159,13 +159,33 @@ std::vector<std::int64_t> BpeTokenizer::encode(std::string_view text, bool /*add
             marked += character;
         }
     }
-    const std::vector<std::string> symbols = mergedSymbols(UnicodeText::graphemeClusters(marked));
+    return mergedSymbols(UnicodeText::graphemeClusters(marked));
+}
+
+std::vector<std::int64_t> BpeTokenizer::encode(std::string_view text, bool /*addSpecialTokens*/,
+                                               bool prependWordBoundary) const {
+    const std::vector<std::string> symbols = symbolsOf(text, prependWordBoundary);
     std::vector<std::int64_t> ids;
     ids.reserve(symbols.size());
     for (const std::string& symbol : symbols) {
         ids.push_back(idOf(symbol));
     }
     return ids;
+}
+
+std::vector<std::int64_t> BpeTokenizer::encodeKnownSymbols(std::string_view text,
+                                                           bool prependWordBoundary) const {
+    std::vector<std::int64_t> ids;
+    for (const std::string& symbol : symbolsOf(text, prependWordBoundary)) {
+        if (isKnown(symbol)) {
+            ids.push_back(idOf(symbol));
+        }
+    }
+    return ids;
+}
+
+bool BpeTokenizer::isKnown(const std::string& symbol) const {
+    return addedTokens_.contains(symbol) || vocab_.contains(symbol);
 }
 
 std::vector<std::string> BpeTokenizer::mergedSymbols(std::vector<std::string> symbols) const {

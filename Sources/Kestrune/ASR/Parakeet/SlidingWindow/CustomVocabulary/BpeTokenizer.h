@@ -38,9 +38,15 @@ public:
     // gets the id of "<unk>", or 0 without one.
     std::vector<std::int64_t> encode(std::string_view text, bool addSpecialTokens = false,
                                      bool prependWordBoundary = false) const;
+    // encode() without the symbols no table holds: the text as far as the
+    // model's vocabulary can write it.
+    std::vector<std::int64_t> encodeKnownSymbols(std::string_view text,
+                                                 bool prependWordBoundary) const;
 
 private:
+    std::vector<std::string> symbolsOf(std::string_view text, bool prependWordBoundary) const;
     std::vector<std::string> mergedSymbols(std::vector<std::string> symbols) const;
+    bool isKnown(const std::string& symbol) const;
     std::int64_t idOf(const std::string& symbol) const;
 
     std::unordered_map<std::string, std::int64_t> vocab_;

@@ -46,6 +46,10 @@ std::vector<std::int64_t> CtcTokenizer::encodeWithoutBoundary(std::string_view t
     return bpeTokenizer_->encode(text, false, false);
 }
 
+std::vector<std::int64_t> CtcTokenizer::encodeKnownSymbols(std::string_view text) const {
+    return bpeTokenizer_->encodeKnownSymbols(text, true);
+}
+
 std::vector<std::vector<std::int64_t>> CtcTokenizer::encodeVariants(std::string_view text) const {
     std::vector<std::int64_t> marked = encode(text);
     std::vector<std::int64_t> unmarked = encodeWithoutBoundary(text);

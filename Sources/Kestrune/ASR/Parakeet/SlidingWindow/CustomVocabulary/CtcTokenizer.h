@@ -33,6 +33,9 @@ public:
     // With the word-boundary mark in front.
     std::vector<std::int64_t> encode(std::string_view text) const;
     std::vector<std::int64_t> encodeWithoutBoundary(std::string_view text) const;
+    // With the mark in front, leaving out what the vocabulary has no piece
+    // for (punctuation, for a model that writes none).
+    std::vector<std::int64_t> encodeKnownSymbols(std::string_view text) const;
     // Both encodings, the one with the mark first; one when they are equal.
     std::vector<std::vector<std::int64_t>> encodeVariants(std::string_view text) const;
 

@@ -485,7 +485,12 @@ VocabularyRescorer::evaluateCTCMatch(const CTCMatchCandidate& candidate,
             bestWithoutBoundary = true;
         }
     }
-    const std::vector<std::int64_t> phraseTokens = ctcTokenizer->encode(candidate.originalPhrase);
+    // The transcript's words as the CTC model could have written them: a
+    // model without punctuation in its vocabulary would otherwise score the
+    // comma after a word as an unknown piece it never emits, and any term
+    // would beat words that were heard right.
+    const std::vector<std::int64_t> phraseTokens =
+        ctcTokenizer->encodeKnownSymbols(candidate.originalPhrase);
     if (phraseTokens.empty()) {
         debug("  [WARN] Empty tokens for '" + candidate.originalPhrase + "' - skipping");
         return {false, negativeInfinity, bestScore, candidate.vocabTerm,

@@ -317,6 +317,23 @@ TEST_F(VocabularyRescorerTests, AnEqualScoreKeepsTheWords) {
     EXPECT_THAT(result.reason, testing::HasSubstr(" > 'world'="));
 }
 
+// The transcript writes punctuation the CTC model's vocabulary has no piece
+// for (a model that writes none): the words are scored as the model could
+// have written them, so a word heard right is not beaten by its own
+// spelling, or by any term, for its comma.
+TEST_F(VocabularyRescorerTests, PunctuationTheModelCannotWriteCostsTheWordsNothing) {
+    const Rescorer subject = rescorer({});
+    const Frames frames = spelled("|world");
+    for (const std::string phrase : {"world,", "World.", "world?!", "\"world\""}) {
+        SCOPED_TRACE(phrase);
+        const auto result =
+            subject.evaluateCTCMatch(candidateFor(phrase, "world", lettersOf(" world"), 0.0, 0.65),
+                                     frames, frameDuration, 0.0f, 0.0);
+        EXPECT_EQ(result.originalScore, result.boostedVocabScore);
+        EXPECT_FALSE(result.shouldReplace);
+    }
+}
+
 TEST_F(VocabularyRescorerTests, TheTermIsJudgedOnlyInsideTheWindowWithItsMargin) {
     const Rescorer subject = rescorer({});
     // The term is spoken in frames 6 to 11, the words claim frames 0 to 3.
