@@ -244,12 +244,12 @@ TEST_F(CustomVocabularyParakeetTest, TermsAreWrittenTheUsersWayAndNoOtherWordCha
             << "the vocabulary wrote \"" << qPrintable(run.join(QLatin1Char(' ')))
             << "\" where the recognizer heard other words";
     }
-    const std::optional<QList<WordErrorCounts>> counts =
-        wordErrorCounts({{passage->text, plain}, {passage->text, boosted}}, error);
-    ASSERT_TRUE(counts) << error.toStdString();
-    std::printf("word error rate %.3f without the vocabulary, %.3f with it\n", (*counts)[0].rate,
-                (*counts)[1].rate);
-    EXPECT_LT((*counts)[1].rate, (*counts)[0].rate);
+    const std::optional<QList<double>> rates =
+        wordErrorRates({{passage->text, plain}, {passage->text, boosted}}, error);
+    ASSERT_TRUE(rates) << error.toStdString();
+    std::printf("word error rate %.3f without the vocabulary, %.3f with it\n", (*rates)[0],
+                (*rates)[1]);
+    EXPECT_LT((*rates)[1], (*rates)[0]);
 }
 
 } // namespace
