@@ -18,6 +18,7 @@ set(dantrel_compile_alone_Kestrune
     Sources/Kestrune/ASR/Parakeet/Chunking/ChunkProcessorSilenceSearch.cpp
     Sources/Kestrune/ASR/Parakeet/Decoder/TdtModelInference.cpp
     Sources/Kestrune/ASR/Parakeet/ParakeetLanguagePackLoader.cpp
+    Sources/Kestrune/ASR/Parakeet/SlidingWindow/CustomVocabulary/CustomVocabularyContext.cpp
     Sources/Kestrune/ASR/Parakeet/SlidingWindow/CustomVocabulary/Rescorer/VocabularyRescorer.cpp
     Sources/Kestrune/ASR/Parakeet/Streaming/Nemotron/NemotronSpeculativeBlankDecoder.cpp
     Sources/Kestrune/ASR/Parakeet/Streaming/Nemotron/StreamingNemotronMultilingualAsrManagerChunk.cpp

@@ -1,17 +1,23 @@
 // Makes, once per machine, the Parakeet v3 model folder the real-speech tests
-// decode with, in the real-speech cache's models root: the program's own
-// conversion of the publisher's checkpoint (fetched by the
-// ParakeetReferenceRuntime setup) into the folder the package loads. A folder
-// made from the same checkpoint before is kept.
+// decode with, in the real-speech cache's models root, as a user gets it: the
+// program's own download, which fetches the publisher's checkpoint from the
+// model hub and converts it into the folder the package loads. A folder made
+// before is kept while the same back end module made it, so the tests always
+// judge this build's conversion, and suites of other runs that load the
+// folder meanwhile find it whole.
 #include "Kestrune/ASR/Parakeet/AsrManager.h"
 #include "Kestrune/ASR/Parakeet/AsrModels.h"
-#include "Kestrune/ASR/Parakeet/Conversion/ParakeetCheckpoint.h"
-#include "Kestrune/ASR/Parakeet/Conversion/ParakeetCheckpointConverter.h"
 #include "Kestrune/ASR/Parakeet/Decoder/TdtDecoderState.h"
+#include "Kestrune/ML/TorchBackendLoader.h"
 #include "Support/RealSpeech/RealSpeechCache.h"
+
+#include <QCryptographicHash>
+#include <QFile>
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <cctype>
 #include <exception>
 #include <filesystem>
 #include <fstream>
@@ -30,9 +36,9 @@ fs::path modelFolder() {
     return fs::path(RealSpeechCache::parakeetModelsRoot().toStdString()) / "parakeet-tdt-0.6b-v3";
 }
 
-// Beside the folder: the checkpoint folder it was made from.
-fs::path sourceStamp() {
-    return modelFolder().string() + ".source";
+// Beside the folder: the back end module that made it.
+fs::path madeFromStamp() {
+    return modelFolder().string() + ".made-from";
 }
 
 std::string readFile(const fs::path& file) {
@@ -42,29 +48,41 @@ std::string readFile(const fs::path& file) {
     return text.str();
 }
 
-TEST(ParakeetModelFolder, TheProgramConvertsThePublishersCheckpoint) {
-    const QString checkpoint = RealSpeechCache::parakeetCheckpoint();
-    ASSERT_REAL_SPEECH_READY(checkpoint);
-    const std::string source = checkpoint.toStdString();
-    if (kestrune::AsrModels::modelsExist(modelFolder(), version, precision) &&
-        readFile(sourceStamp()) == source) {
-        return;
+// The SHA-256 of the back end module that converts the checkpoint.
+std::string madeBy() {
+    for (const fs::path& module : kestrune::ml::torchModuleSearchPaths()) {
+        QFile file(QString::fromStdString(module.string()));
+        if (file.open(QIODevice::ReadOnly)) {
+            QCryptographicHash hash(QCryptographicHash::Sha256);
+            hash.addData(&file);
+            return hash.result().toHex().toStdString() + '\n';
+        }
     }
-    fs::remove_all(modelFolder());
-    fs::remove(sourceStamp());
-    const fs::path staging = modelFolder().string() + ".partial";
-    fs::remove_all(staging);
-    fs::create_directories(staging);
+    return "no back end module\n";
+}
+
+TEST(ParakeetModelFolder, TheProgramsDownloadMakesItFromThePublishersCheckpoint) {
+    const bool current = kestrune::AsrModels::modelsExist(modelFolder(), version, precision) &&
+                         readFile(madeFromStamp()) == madeBy();
+    fs::remove(madeFromStamp());
+    std::atomic<bool> sawProgress = false;
     try {
-        kestrune::ParakeetCheckpointConverter::convert(
-            *kestrune::ParakeetCheckpoint::forRepo(kestrune::Repo::parakeetV3), source, staging);
+        const fs::path folder = kestrune::AsrModels::download(
+            modelFolder(), !current, version, precision,
+            [&sawProgress](const kestrune::DownloadProgress& progress) {
+                if (progress.fractionCompleted > 0) {
+                    sawProgress = true;
+                }
+            });
+        EXPECT_EQ(folder, modelFolder());
     } catch (const std::exception& error) {
-        fs::remove_all(staging);
-        FAIL() << "the program could not convert " << source << ": " << error.what();
+        FAIL() << "the program's download of Parakeet v3 from the model hub (huggingface.co) "
+                  "failed: "
+               << error.what();
     }
-    fs::rename(staging, modelFolder());
     ASSERT_TRUE(kestrune::AsrModels::modelsExist(modelFolder(), version, precision));
-    std::ofstream(sourceStamp()) << source;
+    EXPECT_TRUE(current || sawProgress) << "the download reported no progress";
+    std::ofstream(madeFromStamp()) << madeBy();
 }
 
 // The folder loads and hears whisper.cpp's own sample, which any working

@@ -10,7 +10,8 @@ in the order given:
 
 "tokens" are the emitted tokens in order (no blanks): "frame" is the 80 ms
 encoder frame the token was emitted at, "frames" its predicted duration,
-"start" and "end" the processor's own timestamps in seconds.
+"start" and "end" the processor's own timestamps in seconds (left out when
+the processor did not time every token).
 
     parakeet_reference.py <checkpoint folder> <threads> <wav file>...
 """
@@ -59,9 +60,10 @@ def transcribe(model, processor, path):
     tokens = []
     for index, ((token, frame, span), piece) in enumerate(zip(emitted, pieces)):
         entry = {"id": token, "token": piece, "frame": frame, "frames": span}
-        # The processor times every emitted token but those the tokenizer's
-        # stream holds back; those keep their frames only.
-        if index < len(timed):
+        # The processor leaves out a token its tokenizer's stream holds back
+        # (part of a character): then no token takes another's time, and
+        # all keep their frames only.
+        if len(timed) == len(emitted):
             entry["start"] = float(timed[index]["start"])
             entry["end"] = float(timed[index]["end"])
         tokens.append(entry)

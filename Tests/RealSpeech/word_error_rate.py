@@ -6,9 +6,6 @@ digits of a number are grouped do not count as errors).
     word_error_rate.py            reads JSON pairs from standard input:
                                   [{"reference": ..., "hypothesis": ...}, ...]
                                   and prints one rate (0 to 1+) per line
-    word_error_rate.py --counts   the same pairs; prints per line the rate,
-                                  then the substituted, deleted and inserted
-                                  words of the hypothesis
 """
 
 import json
@@ -36,24 +33,12 @@ def rate(reference, hypothesis):
     return jiwer.wer(reference, hypothesis)
 
 
-def counts(reference, hypothesis):
-    reference, hypothesis = normalised(reference), normalised(hypothesis)
-    if not reference or not hypothesis:
-        return rate(reference, hypothesis), 0, len(reference.split()), len(hypothesis.split())
-    words = jiwer.process_words(reference, hypothesis)
-    return words.wer, words.substitutions, words.deletions, words.insertions
-
-
-def main(argv):
+def main():
     pairs = json.load(sys.stdin)
     for pair in pairs:
-        if argv == ["--counts"]:
-            wer, substituted, deleted, inserted = counts(pair["reference"], pair["hypothesis"])
-            print(f"{wer:.6f} {substituted} {deleted} {inserted}")
-        else:
-            print(f"{rate(pair['reference'], pair['hypothesis']):.6f}")
+        print(f"{rate(pair['reference'], pair['hypothesis']):.6f}")
     return 0
 
 
 if __name__ == "__main__":
-    sys.exit(main(sys.argv[1:]))
+    sys.exit(main())

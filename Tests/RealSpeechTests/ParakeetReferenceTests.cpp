@@ -83,6 +83,115 @@ QList<TimedWord> timedWords(const std::vector<kestrune::TokenTiming>& timings) {
     return words;
 }
 
+// The reference's words of a sentence decoded alone, at their times in a
+// recording where the sentence starts at offset seconds; timed like the
+// program's tokens, with its one-frame emission delay.
+QList<TimedWord> timedWords(const ParakeetReference::Transcript& transcript, double offset) {
+    QList<TimedWord> words;
+    for (const ParakeetReference::Token& token : transcript.tokens) {
+        const double start =
+            offset + double(std::max<std::int64_t>(token.frame - 1, 0)) * secondsPerEncoderFrame;
+        if (words.isEmpty() || token.piece.startsWith(QChar(0x2581))) {
+            words.append({token.piece.mid(token.piece.startsWith(QChar(0x2581)) ? 1 : 0), start});
+        } else {
+            words.last().text += token.piece;
+        }
+    }
+    return words;
+}
+
+// A word's letters and digits in lower case: what two transcripts' words
+// are compared by.
+QString comparable(const QString& word) {
+    QString kept;
+    for (const QChar character : word) {
+        if (character.isLetterOrNumber() || character == u'\'') {
+            kept += character.toLower();
+        }
+    }
+    return kept;
+}
+
+// What the program did to the words of [from, to) against the reference.
+struct SeamWords {
+    // Stretches of the reference where the program has fewer words.
+    QStringList dropped;
+    // Stretches of the program where the reference has fewer words.
+    QStringList added;
+};
+
+// Each reference word is matched to the program's closest unmatched word
+// that is the same word and starts within four frames of it (both sides
+// searched whole, so a word at the edge of the span is still found). Between
+// two matched words, the side with more words has added them, or the other
+// side dropped them, as an alignment counts them; but a number written in
+// digits stands for all the words it is spoken as ("12,000" for "twelve
+// thousand").
+SeamWords seamWords(const QList<TimedWord>& program, const QList<TimedWord>& reference, double from,
+                    double to) {
+    constexpr double sameWordSeconds = 4 * secondsPerEncoderFrame;
+    QList<bool> programMatched(program.size(), false);
+    // Each matched reference word's program word, in the reference's order.
+    QList<std::pair<qsizetype, qsizetype>> anchors;
+    for (qsizetype index = 0; index < reference.size(); ++index) {
+        qsizetype best = -1;
+        for (qsizetype candidate = 0; candidate < program.size(); ++candidate) {
+            const double distance = std::abs(program[candidate].start - reference[index].start);
+            if (!programMatched[candidate] && distance <= sameWordSeconds &&
+                comparable(program[candidate].text) == comparable(reference[index].text) &&
+                (best < 0 || distance < std::abs(program[best].start - reference[index].start))) {
+                best = candidate;
+            }
+        }
+        // A match behind the one before it would cross it: left unmatched.
+        if (best >= 0 && (anchors.isEmpty() || best > anchors.last().second)) {
+            programMatched[best] = true;
+            anchors.append({index, best});
+        }
+    }
+    anchors.append({reference.size(), program.size()});
+    const auto inside = [from, to](const TimedWord& word) {
+        return word.start >= from && word.start < to;
+    };
+    SeamWords seam;
+    qsizetype referenceFrom = 0;
+    qsizetype programFrom = 0;
+    const auto holdsDigits = [](const QList<TimedWord>& words, qsizetype begin, qsizetype end) {
+        for (qsizetype index = begin; index < end; ++index) {
+            if (std::any_of(words[index].text.begin(), words[index].text.end(),
+                            [](QChar character) { return character.isDigit(); })) {
+                return true;
+            }
+        }
+        return false;
+    };
+    const auto describe = [&inside](const QList<TimedWord>& words, qsizetype begin, qsizetype end,
+                                    QStringList& into) {
+        QStringList gap;
+        bool seen = false;
+        for (qsizetype index = begin; index < end; ++index) {
+            gap.append(words[index].text);
+            seen = seen || inside(words[index]);
+        }
+        if (seen) {
+            into.append(gap.join(u' '));
+        }
+    };
+    for (const auto& [referenceEnd, programEnd] : anchors) {
+        const qsizetype referenceGap = referenceEnd - referenceFrom;
+        const qsizetype programGap = programEnd - programFrom;
+        if (referenceGap > programGap && !holdsDigits(program, programFrom, programEnd)) {
+            describe(reference, referenceFrom, referenceEnd, seam.dropped);
+        }
+        if (programGap > referenceGap && !holdsDigits(reference, referenceFrom, referenceEnd)) {
+            describe(program, programFrom, programEnd, seam.added);
+        }
+        referenceFrom = referenceEnd + 1;
+        programFrom = programEnd + 1;
+    }
+    return seam;
+}
+
 QString wordsBetween(const QList<TimedWord>& words, double from, double to) {
     QStringList inside;
     for (const TimedWord& word : words) {
@@ -307,8 +416,9 @@ TEST_F(ParakeetReferenceTest, ALongRecordingLosesAndDoublesNothingAtTheChunkSeam
     expectTimingsInOrderInsideTheAudio(recognized, qsizetype(samples.size()));
     const QString programText = QString::fromStdString(recognized.text).trimmed();
 
-    // The seams of the chunks the recognizer cut this recording into: where
-    // each chunk after the first starts and where the one before it ends.
+    // The seams of the chunks the recognizer cut this recording into: from
+    // where each chunk after the first starts to where the one before it
+    // ends.
     const kestrune::ChunkProcessor processor(
         std::make_shared<kestrune::ArrayAudioSampleSource>(samples), std::int64_t(samples.size()));
     const kestrune::ChunkProcessor::ChunkLayout layout =
@@ -319,58 +429,34 @@ TEST_F(ParakeetReferenceTest, ALongRecordingLosesAndDoublesNothingAtTheChunkSeam
             : processor.regularChunkStarts(layout.strideSamples);
     ASSERT_GE(chunkStarts.size(), 2u);
 
-    // The sentences heard around each seam, within a second of its overlap:
-    // the program's words there (by their tokens' times) against the
-    // sentence, and the reference's words of the sentence alone.
-    const QList<TimedWord> words = timedWords(*recognized.tokenTimings);
-    QList<std::pair<QString, QString>> pairs{{script.text(), programText},
-                                             {script.text(), referenceText(reference.size())}};
-    QList<qsizetype> seamSentences;
-    for (std::size_t chunk = 1; chunk < chunkStarts.size(); ++chunk) {
-        const double from = double(chunkStarts[chunk].start) / 16000.0 - 1.0;
-        const double to =
-            double(chunkStarts[chunk - 1].start + layout.chunkSamples) / 16000.0 + 1.0;
-        for (qsizetype line = 0; line < script.lines.size(); ++line) {
-            const double sentenceStart = starts->at(line);
-            const double sentenceEnd = sentenceStart + reference[line].duration;
-            if (sentenceStart < to && sentenceEnd > from && !seamSentences.contains(line)) {
-                seamSentences.append(line);
-            }
-        }
-    }
-    ASSERT_FALSE(seamSentences.isEmpty());
-    for (const qsizetype line : seamSentences) {
-        // Half a second before the sentence up to half a second before the
-        // next one: the pauses between sentences are 1 to 3 s long.
-        const double from = starts->at(line) - 0.5;
-        const double to = line + 1 < starts->size() ? starts->at(line + 1) - 0.5 : seconds + 1.0;
-        pairs << std::pair{script.lines[line].sentence.text, wordsBetween(words, from, to)}
-              << std::pair{script.lines[line].sentence.text, reference[line].text};
+    // The words around each seam, in its overlap and half a second either
+    // side: the program's against the reference's on the sentences there.
+    const QList<TimedWord> programWords = timedWords(*recognized.tokenTimings);
+    QList<TimedWord> referenceWords;
+    for (qsizetype line = 0; line < script.lines.size(); ++line) {
+        referenceWords += timedWords(reference[line], starts->at(line));
     }
     QString error;
-    const auto counts = wordErrorCounts(pairs, error);
-    ASSERT_TRUE(counts.has_value()) << error.toStdString();
-
+    const auto rates = wordErrorRates(
+        {{script.text(), programText}, {script.text(), referenceText(reference.size())}}, error);
+    ASSERT_TRUE(rates.has_value()) << error.toStdString();
     std::printf("long recording, %.1f s, %zu chunks: WER program %.3f reference %.3f\n", seconds,
-                chunkStarts.size(), counts->at(0).rate, counts->at(1).rate);
-    EXPECT_NEAR(counts->at(0).rate, counts->at(1).rate, 0.01)
+                chunkStarts.size(), rates->at(0), rates->at(1));
+    EXPECT_NEAR(rates->at(0), rates->at(1), 0.01)
         << "program:   " << programText.toStdString()
         << "\nreference: " << referenceText(reference.size()).toStdString();
-    for (qsizetype index = 0; index < seamSentences.size(); ++index) {
-        const WordErrorCounts& program = counts->at(2 + 2 * index);
-        const WordErrorCounts& library = counts->at(3 + 2 * index);
-        const auto& [sentence, heard] = pairs[2 + 2 * index];
-        std::printf("  seam sentence %lld: program %d left out %d added (WER %.3f), reference "
-                    "%d left out %d added (WER %.3f)\n    program:   %s\n    reference: %s\n",
-                    static_cast<long long>(seamSentences[index] + 1), program.deletions,
-                    program.insertions, program.rate, library.deletions, library.insertions,
-                    library.rate, qPrintable(heard), qPrintable(pairs[3 + 2 * index].second));
-        // A word doubled at a seam is a word added; a word dropped there is
-        // one left out.
-        EXPECT_LE(program.insertions, library.insertions)
-            << sentence.toStdString() << "\nprogram: " << heard.toStdString();
-        EXPECT_LE(program.deletions, library.deletions)
-            << sentence.toStdString() << "\nprogram: " << heard.toStdString();
+    for (std::size_t chunk = 1; chunk < chunkStarts.size(); ++chunk) {
+        const double from = double(chunkStarts[chunk].start) / 16000.0 - 0.5;
+        const double to =
+            double(chunkStarts[chunk - 1].start + layout.chunkSamples) / 16000.0 + 0.5;
+        const SeamWords seam = seamWords(programWords, referenceWords, from, to);
+        std::printf("  seam %zu, %.2f to %.2f s\n    program:   %s\n    reference: %s\n", chunk,
+                    from, to, qPrintable(wordsBetween(programWords, from, to)),
+                    qPrintable(wordsBetween(referenceWords, from, to)));
+        EXPECT_TRUE(seam.dropped.isEmpty())
+            << "seam " << chunk << " drops words of: " << seam.dropped.join(u'|').toStdString();
+        EXPECT_TRUE(seam.added.isEmpty())
+            << "seam " << chunk << " adds words to: " << seam.added.join(u'|').toStdString();
     }
 }
 

@@ -15,7 +15,7 @@ namespace dantrel::test {
 // download first). The Parakeet tests have two more: ParakeetReferenceRuntime
 // (Tests/RealSpeech/prepare_parakeet_reference.py: the reference's own
 // environment and the publisher's checkpoint) and ParakeetModelFolder (the
-// program's model folder made from it).
+// program's model folder, through its own download).
 class RealSpeechCache {
 public:
     static QString folder();

@@ -6,16 +6,11 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
-#include <QStringList>
 
 namespace dantrel::test {
 
-namespace {
-
-// The measure's output lines, one per pair; nothing, with the reason in
-// error, when it could not run.
-std::optional<QList<QByteArray>> measuredLines(const QList<std::pair<QString, QString>>& pairs,
-                                               const QStringList& options, QString& error) {
+std::optional<QList<double>> wordErrorRates(const QList<std::pair<QString, QString>>& pairs,
+                                            QString& error) {
     QJsonArray input;
     for (const auto& [reference, hypothesis] : pairs) {
         input.append(QJsonObject{{QStringLiteral("reference"), reference},
@@ -23,8 +18,7 @@ std::optional<QList<QByteArray>> measuredLines(const QList<std::pair<QString, QS
     }
     QProcess measure;
     measure.start(RealSpeechCache::python(),
-                  QStringList{RealSpeechCache::script(QStringLiteral("word_error_rate.py"))} +
-                      options);
+                  {RealSpeechCache::script(QStringLiteral("word_error_rate.py"))});
     if (!measure.waitForStarted(30'000)) {
         error = QStringLiteral("could not start ") + RealSpeechCache::python();
         return std::nullopt;
@@ -35,53 +29,19 @@ std::optional<QList<QByteArray>> measuredLines(const QList<std::pair<QString, QS
         error = QString::fromUtf8(measure.readAllStandardError()).trimmed();
         return std::nullopt;
     }
-    QList<QByteArray> lines;
+    QList<double> rates;
     for (const QByteArray& line : measure.readAllStandardOutput().split('\n')) {
         if (!line.trimmed().isEmpty()) {
-            lines.append(line.trimmed());
+            rates.append(line.trimmed().toDouble());
         }
     }
-    if (lines.size() != pairs.size()) {
+    if (rates.size() != pairs.size()) {
         error = QStringLiteral("the measure gave %1 rates for %2 pairs")
-                    .arg(lines.size())
+                    .arg(rates.size())
                     .arg(pairs.size());
         return std::nullopt;
     }
-    return lines;
-}
-
-} // namespace
-
-std::optional<QList<double>> wordErrorRates(const QList<std::pair<QString, QString>>& pairs,
-                                            QString& error) {
-    const auto lines = measuredLines(pairs, {}, error);
-    if (!lines) {
-        return std::nullopt;
-    }
-    QList<double> rates;
-    for (const QByteArray& line : *lines) {
-        rates.append(line.toDouble());
-    }
     return rates;
-}
-
-std::optional<QList<WordErrorCounts>>
-wordErrorCounts(const QList<std::pair<QString, QString>>& pairs, QString& error) {
-    const auto lines = measuredLines(pairs, {QStringLiteral("--counts")}, error);
-    if (!lines) {
-        return std::nullopt;
-    }
-    QList<WordErrorCounts> counts;
-    for (const QByteArray& line : *lines) {
-        const QList<QByteArray> fields = line.split(' ');
-        if (fields.size() != 4) {
-            error = QStringLiteral("the measure printed \"%1\"").arg(QString::fromUtf8(line));
-            return std::nullopt;
-        }
-        counts.append(
-            {fields[0].toDouble(), fields[1].toInt(), fields[2].toInt(), fields[3].toInt()});
-    }
-    return counts;
 }
 
 double wordErrorRate(const QString& reference, const QString& hypothesis, QString& error) {

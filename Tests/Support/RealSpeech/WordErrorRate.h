@@ -15,17 +15,6 @@ namespace dantrel::test {
 std::optional<QList<double>> wordErrorRates(const QList<std::pair<QString, QString>>& pairs,
                                             QString& error);
 
-// What the rate is made of: the hypothesis's substituted, deleted (left out)
-// and inserted (added) words against the reference.
-struct WordErrorCounts {
-    double rate = 0;
-    int substitutions = 0;
-    int deletions = 0;
-    int insertions = 0;
-};
-std::optional<QList<WordErrorCounts>>
-wordErrorCounts(const QList<std::pair<QString, QString>>& pairs, QString& error);
-
 // One pair's rate; -1 with the reason in error when it could not be measured.
 double wordErrorRate(const QString& reference, const QString& hypothesis, QString& error);
 

@@ -1,7 +1,9 @@
 // The on-device Parakeet engine in the workflow, on real parts: the model set
-// fetched from a loopback hub the way the Setup card fetches it, generated
-// TorchScript models that hear "hello", a microphone of the sound server,
-// the library on its SQLite file and the paste into another application.
+// made from a publisher's checkpoint fetched from a loopback hub the way the
+// Setup card fetches it (its joint network says "hello" on every frame), or
+// generated TorchScript models placed in the model folder that hear "hello"
+// where the audio is loud, a microphone of the sound server, the library on
+// its SQLite file and the paste into another application.
 
 #include "AppStateHarness.h"
 #include "Services/PrivateDisplayRerun.h"
@@ -21,6 +23,8 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <map>
+#include <string>
 
 namespace velmora {
 namespace {
@@ -42,14 +46,27 @@ class AppStateParakeetTest : public dantrel::test::ParakeetModelHubTest {
 protected:
     AppState& state() { return *harness_.state; }
 
-    // Fetches the model set from the hub into the harness's Parakeet
-    // manager, as the Setup card's download does.
+    // Makes the model set from the checkpoint on the hub in the harness's
+    // Parakeet manager, as the Setup card's download does.
     void downloadModel() {
-        serveModels();
+        serveCheckpoint(kestrune::test::ParakeetTestCheckpoint::files(helloOnEveryFrame()));
+        prepareManager();
+    }
+
+    // The generated models in the model folder, then the Setup card's
+    // download, which finds them complete and loads them.
+    void placeModel() {
+        ParakeetTestModels::place(modelsRoot_ / ParakeetTestModels::folderName,
+                                  dantrel::test::ParakeetTestVocabulary::hello);
+        prepareManager();
+    }
+
+    void prepareManager() {
         harness_.parakeetModels = std::make_unique<ParakeetModelManager>(
             ParakeetModelManager::Environment{.modelsRoot = modelsRoot_});
         runTask(harness_.parakeetModels->download());
-        ASSERT_EQ(harness_.parakeetModels->state(), ParakeetModelState::ready());
+        ASSERT_EQ(harness_.parakeetModels->state(), ParakeetModelState::ready())
+            << harness_.parakeetModels->state().description().toStdString();
     }
 
     // A WAV of silence around a short loud stretch the test models hear as
@@ -84,15 +101,15 @@ protected:
         ASSERT_EQ(state().selectedBackend(), Backend::parakeet);
     }
 
-    // The hub's copy of the decoder damaged the same way, at the size its
-    // listing names.
-    void damageServedDecoder() {
-        const std::string repo = kestrune::remotePath(kestrune::Repo::parakeetV3);
-        const std::string path =
-            std::string("Decoder.mlmodelc/") + kestrune::test::testModelFileName;
-        const std::string served =
-            ParakeetTestModels::readFile(ParakeetTestModels::templateFolder() / path);
-        hub_.setFile(repo, path, std::string(served.size(), 'x'));
+    // The hub's checkpoint with its weights damaged, at the size its listing
+    // names.
+    void serveDamagedCheckpoint() {
+        const std::map<std::string, std::string> files =
+            kestrune::test::ParakeetTestCheckpoint::files(helloOnEveryFrame());
+        std::map<std::string, std::string> served = files;
+        std::string& weights = served["model.safetensors"];
+        weights[weights.size() / 2] = static_cast<char>(weights[weights.size() / 2] ^ 0x5A);
+        serveCheckpoint(files, served);
     }
 
     // One take on the scripted microphone: a second of a steady level, which
@@ -165,7 +182,7 @@ TEST_F(AppStateParakeetTest, ADictationWithParakeetIsPastedAndRecorded) {
 }
 
 TEST_F(AppStateParakeetTest, AFileJobAndTheAutomaticChoiceUseTheDownloadedModel) {
-    ASSERT_NO_FATAL_FAILURE(downloadModel());
+    ASSERT_NO_FATAL_FAILURE(placeModel());
     harness_.placeModel(QStringLiteral("ggml-base"));
     harness_.rescan();
     harness_.preferences.setSelectedLanguage(QStringLiteral("en"));
@@ -229,11 +246,10 @@ TEST_F(AppStateParakeetTest, ACorruptModelFailsTheJobWithTheLoadError) {
     }
 }
 
-TEST_F(AppStateParakeetTest, ATakeOnACorruptModelFailsWithTheLoadErrorAndIsKeptForARetry) {
-    // The package repairs a folder that does not load once, from the hub;
-    // here the hub's copy is damaged too.
-    serveModels();
-    damageServedDecoder();
+TEST_F(AppStateParakeetTest, ATakeOnACorruptModelFailsWithTheRepairsErrorAndIsKeptForARetry) {
+    // The package repairs a folder that does not load once, from the hub's
+    // checkpoint; here the hub's copy is damaged.
+    serveDamagedCheckpoint();
     ASSERT_NO_FATAL_FAILURE(placeCorruptModel());
     const LogCapture engineLog(QStringLiteral("com.dantrel.ParakeetEngine"));
 
@@ -247,7 +263,8 @@ TEST_F(AppStateParakeetTest, ATakeOnACorruptModelFailsWithTheLoadErrorAndIsKeptF
     const QString prefix = QStringLiteral("Parakeet transcription failed: ");
     ASSERT_TRUE(logged.front().second.startsWith(prefix)) << logged.front().second.toStdString();
     const QString loadError = logged.front().second.mid(prefix.size());
-    EXPECT_TRUE(loadError.contains(QStringLiteral("Decoder.mlmodelc"))) << loadError.toStdString();
+    EXPECT_TRUE(loadError.startsWith(QStringLiteral("Failed to download model.safetensors: ")))
+        << loadError.toStdString();
     EXPECT_EQ(*failure, RecordingFailure::from(std::make_exception_ptr(
                             TranscriptionError::transcriptionFailed(loadError))));
     const QList<TranscriptionRecord> records = harness_.storedRecords();
@@ -261,7 +278,7 @@ TEST_F(AppStateParakeetTest, ATakeOnACorruptModelFailsWithTheLoadErrorAndIsKeptF
 }
 
 TEST_F(AppStateParakeetTest, ACorruptModelIsRepairedFromTheHubOnce) {
-    serveModels();
+    serveCheckpoint(kestrune::test::ParakeetTestCheckpoint::files(helloOnEveryFrame()));
     ASSERT_NO_FATAL_FAILURE(placeCorruptModel());
 
     ASSERT_NO_FATAL_FAILURE(take());

@@ -1,9 +1,9 @@
 #include "AsrModels.h"
-#include "Kestrune/Shared/Download/DownloadUtils.h"
 #include "Kestrune/Shared/Logging/AppLogger.h"
 #include "Kestrune/Shared/SystemInfo.h"
 #include "Kestrune/Shared/Text/UnicodeText.h"
 #include "ParakeetModelFolder.h"
+#include "ParakeetModelSource.h"
 
 #include <string>
 #include <vector>
@@ -120,8 +120,8 @@ std::filesystem::path AsrModels::download(const std::optional<std::filesystem::p
     }
     const std::optional<std::string_view> variant = repositoryVariant(version, encoderPrecision);
     for (const DownloadSpec& spec : downloadSpecs(version, encoderPrecision)) {
-        DownloadUtils::loadModels(repository(version), {spec.fileName}, parent, spec.computeUnits,
-                                  variant, progressHandler);
+        ParakeetModelSource::loadModels(repository(version), {spec.fileName}, parent,
+                                        spec.computeUnits, variant, progressHandler);
     }
     ParakeetModelFolder::fetchIfMissing(modelFolder(target, version) / vocabularyFileName(version),
                                         repository(version), parent, variant, progressHandler);

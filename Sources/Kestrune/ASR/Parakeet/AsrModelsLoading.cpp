@@ -6,6 +6,7 @@
 #include "Kestrune/Shared/Logging/AppLogger.h"
 #include "Kestrune/Shared/SystemInfo.h"
 #include "ParakeetModelFolder.h"
+#include "ParakeetModelSource.h"
 
 #include <map>
 #include <string>
@@ -60,8 +61,8 @@ AsrModels AsrModels::load(const std::filesystem::path& from,
     const Repo repo = repository(version);
     const std::optional<std::string_view> variant = repositoryVariant(version, encoderPrecision);
     const auto loadOne = [&](const std::string& fileName, ml::MLComputeUnits units) {
-        std::map<std::string, ml::MLModel> models =
-            DownloadUtils::loadModels(repo, {fileName}, parent, units, variant, progressHandler);
+        std::map<std::string, ml::MLModel> models = ParakeetModelSource::loadModels(
+            repo, {fileName}, parent, units, variant, progressHandler);
         return take(models, fileName);
     };
 

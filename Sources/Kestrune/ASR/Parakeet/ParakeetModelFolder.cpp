@@ -1,7 +1,7 @@
 #include "ParakeetModelFolder.h"
 
 #include "AsrModelsError.h"
-#include "Kestrune/Shared/Download/DownloadUtils.h"
+#include "ParakeetModelSource.h"
 
 #include <system_error>
 
@@ -30,7 +30,7 @@ void fetchIfMissing(const std::filesystem::path& file, Repo repo,
     if (ParakeetModelFolder::exists(file)) {
         return;
     }
-    DownloadUtils::downloadRepo(repo, parent, variant, {}, progressHandler);
+    ParakeetModelSource::fetch(repo, parent, variant, {}, progressHandler);
     if (!ParakeetModelFolder::exists(file)) {
         throw AsrModelsError::modelNotFound(file.filename().string(), file);
     }

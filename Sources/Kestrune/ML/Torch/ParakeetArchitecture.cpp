@@ -369,27 +369,48 @@ def forward(self, inputs: Dict[str, Tensor]) -> Dict[str, Tensor]:
 }
 
 std::string decoderSource(const ParakeetTransducerShape& transducer) {
+    // One token through the stacked LSTM, written out as matrix-vector
+    // products: a one-row matrix product would have the BLAS repack every
+    // weight matrix on every token. Each layer's list holds its input and
+    // recurrent weights and the sum of its two biases; the gates are in the
+    // library's order (input, forget, cell, output).
     return filled(R"(
 def forward(self, inputs: Dict[str, Tensor]) -> Dict[str, Tensor]:
-    targets = inputs["targets"].long().reshape(1, 1)
+    target = inputs["targets"].long().reshape(1)
     hidden = inputs["h_in"].float()
     cell = inputs["c_in"].float()
-    embedded = torch.embedding(self.embedding, targets)
-    out, hidden_out, cell_out = torch.lstm(embedded, [hidden, cell], self.lstm, True, $LAYERS, 0.0, False, False, True)
-    projected = torch.linear(out, self.projector[0], self.projector[1])
-    return {"decoder": projected, "h_out": hidden_out, "c_out": cell_out}
+    x = torch.embedding(self.embedding, target)[0]
+    hidden_out: List[Tensor] = []
+    cell_out: List[Tensor] = []
+    for layer in range($LAYERS):
+        weights = self.lstm[layer]
+        gates = torch.addmv(weights[2], weights[0], x) + torch.mv(weights[1], hidden[layer, 0])
+        input_gate = torch.sigmoid(gates[0:$SIZE])
+        forget_gate = torch.sigmoid(gates[$SIZE:2 * $SIZE])
+        candidate = torch.tanh(gates[2 * $SIZE:3 * $SIZE])
+        output_gate = torch.sigmoid(gates[3 * $SIZE:4 * $SIZE])
+        c = forget_gate * cell[layer, 0] + input_gate * candidate
+        x = output_gate * torch.tanh(c)
+        hidden_out.append(x)
+        cell_out.append(c)
+    projected = torch.addmv(self.projector[1], self.projector[0], x)
+    return {"decoder": projected.reshape(1, 1, $SIZE), "h_out": torch.stack(hidden_out).unsqueeze(1), "c_out": torch.stack(cell_out).unsqueeze(1)}
 )",
-                  {{"LAYERS", std::to_string(transducer.decoderLayers)}});
+                  {{"LAYERS", std::to_string(transducer.decoderLayers)},
+                   {"SIZE", std::to_string(transducer.decoderHiddenSize)}});
 }
 
 std::string jointSource(const ParakeetEncoderShape& encoder,
                         const ParakeetTransducerShape& transducer, int topK) {
+    // One frame and one prediction a step, so matrix-vector products (see
+    // the decoder). The token's probability is its share of a softmax over
+    // the tokens, the blank included; the duration is the likeliest class.
     return filled(R"(
 def forward(self, inputs: Dict[str, Tensor]) -> Dict[str, Tensor]:
-    frame = inputs["encoder_step"].float().reshape(1, $ENCODER)
-    prediction = inputs["decoder_step"].float().reshape(1, $DECODER)
-    joined = torch.linear(frame, self.encoder_projector[0], self.encoder_projector[1]) + prediction
-    logits = torch.linear($ACT_JOINED, self.head[0], self.head[1]).reshape(-1)
+    frame = inputs["encoder_step"].float().reshape($ENCODER)
+    prediction = inputs["decoder_step"].float().reshape($DECODER)
+    joined = torch.addmv(self.encoder_projector[1], self.encoder_projector[0], frame) + prediction
+    logits = torch.addmv(self.head[1], self.head[0], $ACT_JOINED)
     tokens = logits[:$VOCABULARY]
     token = torch.argmax(tokens)
     probability = torch.softmax(tokens, 0)[token]

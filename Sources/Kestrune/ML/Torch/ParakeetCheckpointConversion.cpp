@@ -285,17 +285,18 @@ void convertTransducer(const std::filesystem::path& checkpoint, const std::files
         torch::jit::Module decoder("PredictionNetwork");
         decoder.register_buffer("embedding",
                                 weight("decoder.embedding.weight", {vocabulary, predictionSize}));
-        c10::List<at::Tensor> lstm;
+        c10::List<c10::List<at::Tensor>> lstm;
         for (int layer = 0; layer < transducer.decoderLayers; ++layer) {
             const std::string suffix = "_l" + std::to_string(layer);
-            lstm.push_back(
-                weight("decoder.lstm.weight_ih" + suffix, {4 * predictionSize, predictionSize}));
-            lstm.push_back(
-                weight("decoder.lstm.weight_hh" + suffix, {4 * predictionSize, predictionSize}));
-            lstm.push_back(weight("decoder.lstm.bias_ih" + suffix, {4 * predictionSize}));
-            lstm.push_back(weight("decoder.lstm.bias_hh" + suffix, {4 * predictionSize}));
+            const Shape gates = {4 * predictionSize, predictionSize};
+            lstm.push_back(tensorList({
+                weight("decoder.lstm.weight_ih" + suffix, gates),
+                weight("decoder.lstm.weight_hh" + suffix, gates),
+                weight("decoder.lstm.bias_ih" + suffix, {4 * predictionSize}) +
+                    weight("decoder.lstm.bias_hh" + suffix, {4 * predictionSize}),
+            }));
         }
-        registerTensorList(decoder, "lstm", lstm);
+        decoder.register_attribute("lstm", c10::ListType::create(c10::ListType::ofTensors()), lstm);
         registerTensorList(
             decoder, "projector",
             tensorList(

@@ -140,6 +140,16 @@ void DownloadUtils::downloadSubdirectory(Repo repo, const std::string& subdirect
                                     stopToken);
 }
 
+void DownloadUtils::downloadFiles(const std::string& remoteRepository,
+                                  const std::vector<std::string>& files,
+                                  const std::filesystem::path& folder, const std::string& operation,
+                                  const DownloadProgressHandler& progressHandler,
+                                  const std::stop_token& stopToken) {
+    const RepositoryDownloader downloader(HubSession::shared(), realBackoffSleeper());
+    downloader.downloadFiles(remoteRepository, files, folder, operation, progressHandler,
+                             stopToken);
+}
+
 std::string DownloadUtils::fetchHuggingFaceFile(const std::string& url,
                                                 const std::string& description, int maxAttempts,
                                                 double minBackoff,
@@ -163,16 +173,18 @@ std::shared_ptr<std::mutex> repositoryLock(Repo repo, const std::filesystem::pat
     return slot;
 }
 
-ModelCacheLoader hubModelCacheLoader() {
+ModelCacheLoader hubModelCacheLoader(ModelCacheLoader::RepositoryFetcher fetchRepository) {
     return ModelCacheLoader(
-        [](Repo fetched, const std::filesystem::path& target,
-           std::optional<std::string_view> fetchedVariant, const ModelNameSet& additional,
-           const DownloadProgressHandler& handler) {
-            DownloadUtils::downloadRepo(fetched, target, fetchedVariant, additional, handler);
-        },
+        std::move(fetchRepository),
         [](const std::filesystem::path& folder, const ml::MLModelConfiguration& configuration) {
             return ml::MLModel::load(folder, configuration);
         });
+}
+
+void fetchFromTheHub(Repo fetched, const std::filesystem::path& target,
+                     std::optional<std::string_view> fetchedVariant, const ModelNameSet& additional,
+                     const DownloadProgressHandler& handler) {
+    DownloadUtils::downloadRepo(fetched, target, fetchedVariant, additional, handler);
 }
 
 } // namespace
@@ -182,10 +194,20 @@ DownloadUtils::loadModels(Repo repo, const std::vector<std::string>& modelNames,
                           const std::filesystem::path& directory, ml::MLComputeUnits computeUnits,
                           std::optional<std::string_view> variant,
                           const DownloadProgressHandler& progressHandler) {
+    return loadModels(repo, modelNames, directory, computeUnits, variant, progressHandler,
+                      fetchFromTheHub);
+}
+
+std::map<std::string, ml::MLModel>
+DownloadUtils::loadModels(Repo repo, const std::vector<std::string>& modelNames,
+                          const std::filesystem::path& directory, ml::MLComputeUnits computeUnits,
+                          std::optional<std::string_view> variant,
+                          const DownloadProgressHandler& progressHandler,
+                          const ModelCacheLoader::RepositoryFetcher& fetchRepository) {
     const std::shared_ptr<std::mutex> lock = repositoryLock(repo, directory);
     const std::lock_guard repositoryGuard(*lock);
-    return hubModelCacheLoader().loadModels(repo, modelNames, directory, computeUnits, variant,
-                                            progressHandler);
+    return hubModelCacheLoader(fetchRepository)
+        .loadModels(repo, modelNames, directory, computeUnits, variant, progressHandler);
 }
 
 std::map<std::string, ml::MLModel> DownloadUtils::loadModelsOnce(
@@ -194,8 +216,8 @@ std::map<std::string, ml::MLModel> DownloadUtils::loadModelsOnce(
     const DownloadProgressHandler& progressHandler) {
     const std::shared_ptr<std::mutex> lock = repositoryLock(repo, directory);
     const std::lock_guard repositoryGuard(*lock);
-    return hubModelCacheLoader().loadModelsOnce(repo, modelNames, directory, computeUnits, variant,
-                                                progressHandler);
+    return hubModelCacheLoader(fetchFromTheHub)
+        .loadModelsOnce(repo, modelNames, directory, computeUnits, variant, progressHandler);
 }
 
 void DownloadUtils::clearModelCache(Repo repo, const std::filesystem::path& directory) {

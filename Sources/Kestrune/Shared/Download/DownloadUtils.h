@@ -8,6 +8,7 @@
 #include "Kestrune/ModelNameSet.h"
 #include "Kestrune/Repo.h"
 #include "Kestrune/Shared/Logging/AppLogger.h"
+#include "ModelCacheLoader.h"
 
 #include <atomic>
 #include <exception>
@@ -57,6 +58,15 @@ public:
                                      const std::function<bool(const std::string&)>& shouldSkip,
                                      const std::stop_token& stopToken = {});
 
+    // Exactly `files` of the hub repository `remoteRepository`, each checked
+    // against the hub's listing, into `folder`, on the shared session with
+    // real waits between attempts (see RepositoryDownloader).
+    static void downloadFiles(const std::string& remoteRepository,
+                              const std::vector<std::string>& files,
+                              const std::filesystem::path& folder, const std::string& operation,
+                              const DownloadProgressHandler& progressHandler,
+                              const std::stop_token& stopToken = {});
+
     // One hub file in memory, with retries (see RepositoryDownloader).
     static std::string fetchHuggingFaceFile(const std::string& url, const std::string& description,
                                             int maxAttempts, double minBackoff,
@@ -71,6 +81,14 @@ public:
                const std::filesystem::path& directory, ml::MLComputeUnits computeUnits,
                std::optional<std::string_view> variant,
                const DownloadProgressHandler& progressHandler);
+    // The same for a repository whose folder is filled by `fetchRepository`
+    // instead of downloadRepo, on the first load and on the retry alike.
+    static std::map<std::string, ml::MLModel>
+    loadModels(Repo repo, const std::vector<std::string>& modelNames,
+               const std::filesystem::path& directory, ml::MLComputeUnits computeUnits,
+               std::optional<std::string_view> variant,
+               const DownloadProgressHandler& progressHandler,
+               const ModelCacheLoader::RepositoryFetcher& fetchRepository);
 
     // One attempt of loadModels: the same download and load, without the
     // delete-and-retry, for callers that recover in their own way.

@@ -3,6 +3,8 @@
 #include "HuggingFaceDownloadError.h"
 #include "Kestrune/Shared/JsonText.h"
 
+#include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <nlohmann/json.hpp>
 
@@ -21,6 +23,30 @@ bool staysInside(const std::string& path) {
         }
     }
     return true;
+}
+
+// The hub names a large file's SHA-256 its "lfs" object's "oid": 64 hex
+// digits, read here in lower case. An oid of any other form gives no hash;
+// the size still checks the file.
+std::optional<std::string> largeFileSha256(const nlohmann::json& item) {
+    const auto lfs = item.find("lfs");
+    if (lfs == item.end() || !lfs->is_object()) {
+        return std::nullopt;
+    }
+    const auto oid = lfs->find("oid");
+    if (oid == lfs->end() || !oid->is_string()) {
+        return std::nullopt;
+    }
+    std::string digest = oid->get<std::string>();
+    if (digest.size() != 64 || !std::all_of(digest.begin(), digest.end(), [](char c) {
+            return std::isxdigit(static_cast<unsigned char>(c)) != 0;
+        })) {
+        return std::nullopt;
+    }
+    std::transform(digest.begin(), digest.end(), digest.begin(), [](char c) {
+        return static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    });
+    return digest;
 }
 
 } // namespace
@@ -54,6 +80,7 @@ std::vector<HubListingEntry> HubListingEntry::parseListing(std::string_view body
             if (size != item.end() && size->is_number_integer()) {
                 entry.size = size->get<long long>();
             }
+            entry.sha256 = largeFileSha256(item);
         } else {
             continue;
         }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -18,6 +19,9 @@ struct HubListingEntry {
     Type type = Type::file;
     // The listed byte size, -1 when the entry gives none.
     long long size = -1;
+    // The SHA-256 of a file kept in large-file storage, lower-case hex, as
+    // the listing's "lfs" object gives it; none for other files.
+    std::optional<std::string> sha256;
 
     // The entries of a listing body, in order. Entries without a string
     // "path" and "type", of another type, or whose path is absolute or

@@ -1,6 +1,7 @@
 #include "RepositoryDownloader.h"
 
 #include "DownloadUtils.h"
+#include "FileSha256.h"
 #include "HubFolderWalk.h"
 #include "HubListingEntry.h"
 #include "HubPath.h"
@@ -16,6 +17,8 @@
 #include <cmath>
 #include <cstdio>
 #include <fstream>
+#include <map>
+#include <optional>
 #include <string_view>
 
 namespace kestrune {
@@ -24,6 +27,10 @@ namespace {
 
 constexpr int fileAttempts = 4;
 constexpr double fileMinimumBackoff = 1.0;
+// How the file system's errors name a file whose content is not what it
+// should be.
+constexpr const char* damagedFileDomain = "NSCocoaErrorDomain";
+constexpr int damagedFileCode = 259;
 
 bool endsWith(std::string_view text, std::string_view suffix) {
     return text.ends_with(suffix);
@@ -51,20 +58,86 @@ void report(const DownloadProgressHandler& handler, double fraction, DownloadPha
     }
 }
 
+// The answer to the listing of the folder `path` ("" for the root) of the
+// hub repository `remote` ("owner/name"); rate limiting is thrown.
+HubResponse fetchListingResponse(const HubSession& session, const std::string& remote,
+                                 const std::string& path, const std::string& rateLimitMessage,
+                                 const std::stop_token& stopToken) {
+    const std::string tail = path.empty() ? "tree/main" : "tree/main/" + HubPath::escaped(path);
+    const HubRequest request =
+        DownloadUtils::authenticatedRequest(ModelRegistry::apiModels(remote, tail));
+    HubResponse response = session.fetch(request, stopToken);
+    if (response.statusCode == 429 || response.statusCode == 503) {
+        throw HuggingFaceDownloadError::rateLimited(response.statusCode, rateLimitMessage);
+    }
+    return response;
+}
+
 // The listing of the repository folder `path` ("" for the root).
 std::vector<HubListingEntry> fetchListing(const HubSession& session, Repo repo,
                                           const std::string& path,
                                           const std::string& rateLimitMessage,
                                           const std::stop_token& stopToken) {
-    const std::string tail = path.empty() ? "tree/main" : "tree/main/" + HubPath::escaped(path);
-    const HubRequest request =
-        DownloadUtils::authenticatedRequest(ModelRegistry::apiModels(remotePath(repo), tail));
-    const HubResponse response = session.fetch(request, stopToken);
-    if (response.statusCode == 429 || response.statusCode == 503) {
-        throw HuggingFaceDownloadError::rateLimited(response.statusCode, rateLimitMessage);
-    }
+    const HubResponse response =
+        fetchListingResponse(session, remotePath(repo), path, rateLimitMessage, stopToken);
     DownloadUtils::validateJSONResponse(response.body, path);
     return HubListingEntry::parseListing(response.body);
+}
+
+// The failure of a request the hub answered with `status`, in the form the
+// retry rule reads.
+HuggingFaceDownloadError httpStatusFailure(const std::string& path, int status) {
+    return HuggingFaceDownloadError::downloadFailed(
+        path, std::make_exception_ptr(
+                  PlatformError("HTTP", status, "HTTP status " + std::to_string(status))));
+}
+
+// The byte callback of file `index` of `count`: the fraction of the whole
+// download's bytes, never past 0.5.
+HubSession::ByteProgress byteProgress(const DownloadProgressHandler& progressHandler,
+                                      long long doneBefore, int index, int count,
+                                      long long byteTotal) {
+    if (!progressHandler || byteTotal < 1) {
+        return {};
+    }
+    return [progressHandler, doneBefore, index, count, byteTotal](std::int64_t written,
+                                                                  std::int64_t) {
+        const double fraction = std::min(
+            0.5 * static_cast<double>(doneBefore + written) / static_cast<double>(byteTotal), 0.5);
+        progressHandler(DownloadProgress{fraction, DownloadPhase::downloading(index, count)});
+    };
+}
+
+// The report after file `done` of `count` is in place.
+void reportFileDone(const DownloadProgressHandler& progressHandler, long long bytesDone,
+                    long long byteTotal, int done, int count) {
+    const double fraction =
+        byteTotal >= 1 ? 0.5 * static_cast<double>(bytesDone) / static_cast<double>(byteTotal)
+                       : 0.5 * done / count;
+    report(progressHandler, fraction, DownloadPhase::downloading(done, count));
+}
+
+std::string listedParentFolder(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    return slash == std::string::npos ? std::string() : path.substr(0, slash);
+}
+
+// Why `file` is not the file the hub lists, or nothing when it is: its byte
+// count, and for a file in large-file storage its SHA-256.
+std::optional<std::string> differenceFromListing(const std::filesystem::path& file,
+                                                 const HubListingEntry& listed) {
+    if (!std::filesystem::is_regular_file(std::filesystem::symlink_status(file))) {
+        return std::string("something other than a file stands at its place");
+    }
+    const std::uintmax_t size = std::filesystem::file_size(file);
+    if (listed.size >= 0 && size != static_cast<std::uintmax_t>(listed.size)) {
+        return "the file holds " + std::to_string(size) + " bytes where the hub lists " +
+               std::to_string(listed.size);
+    }
+    if (listed.sha256 && FileSha256::of(file) != *listed.sha256) {
+        return "the file's SHA-256 differs from the one the hub lists";
+    }
+    return std::nullopt;
 }
 
 } // namespace
@@ -203,18 +276,8 @@ void RepositoryDownloader::downloadRepo(Repo repo, const std::filesystem::path& 
             }
             continue;
         }
-        HubSession::ByteProgress onBytes;
-        if (progressHandler && byteTotal >= 1) {
-            const long long doneBefore = bytesDone;
-            onBytes = [progressHandler, doneBefore, index, count, byteTotal](std::int64_t written,
-                                                                             std::int64_t) {
-                const double fraction = std::min(0.5 * static_cast<double>(doneBefore + written) /
-                                                     static_cast<double>(byteTotal),
-                                                 0.5);
-                progressHandler(
-                    DownloadProgress{fraction, DownloadPhase::downloading(index, count)});
-            };
-        }
+        const HubSession::ByteProgress onBytes =
+            byteProgress(progressHandler, bytesDone, index, count, byteTotal);
         const std::string url =
             ModelRegistry::resolveModel(remotePath(repo), HubPath::escaped(file.path));
         TemporaryDownloadFile downloaded = downloadFileWithRetry(
@@ -226,10 +289,7 @@ void RepositoryDownloader::downloadRepo(Repo repo, const std::filesystem::path& 
             logger.info("Downloaded " + std::to_string(done) + "/" + std::to_string(count) +
                         " files");
         }
-        const double fraction =
-            byteTotal >= 1 ? 0.5 * static_cast<double>(bytesDone) / static_cast<double>(byteTotal)
-                           : 0.5 * done / count;
-        report(progressHandler, fraction, DownloadPhase::downloading(done, count));
+        reportFileDone(progressHandler, bytesDone, byteTotal, done, count);
     }
 
     for (const std::string& name : required) {
@@ -252,9 +312,7 @@ RepositoryDownloader::downloadFileOnce(const HubRequest& request, const std::str
                                                     "Rate limited while downloading " + path);
     }
     if (status < 200 || status > 299) {
-        throw HuggingFaceDownloadError::downloadFailed(
-            path, std::make_exception_ptr(
-                      PlatformError("HTTP", status, "HTTP status " + std::to_string(status))));
+        throw httpStatusFailure(path, status);
     }
     return file;
 }
@@ -382,6 +440,88 @@ std::string RepositoryDownloader::fetchHuggingFaceFile(const std::string& url,
         }
         waitBeforeRetry(attempt, description, failure, minBackoff, stopToken);
     }
+}
+
+void RepositoryDownloader::downloadFiles(const std::string& remoteRepository,
+                                         const std::vector<std::string>& files,
+                                         const std::filesystem::path& folder,
+                                         const std::string& operation,
+                                         const DownloadProgressHandler& progressHandler,
+                                         const std::stop_token& stopToken) const {
+    if (DownloadUtils::enforceOffline) {
+        throw OfflineError::networkDisabled(operation);
+    }
+    const AppLogger& logger = DownloadUtils::logger();
+    logger.info("Downloading " + remoteRepository + " from HuggingFace...");
+    report(progressHandler, 0.0, DownloadPhase::listing());
+
+    // Every file's folder is listed once, and every file must be listed
+    // before any is fetched: a checkpoint without one of its files is of no
+    // use, however much of the rest arrived.
+    std::map<std::string, std::vector<HubListingEntry>> listings;
+    std::vector<HubListingEntry> listed;
+    for (const std::string& path : files) {
+        const std::string parent = listedParentFolder(path);
+        auto listing = listings.find(parent);
+        if (listing == listings.end()) {
+            const HubResponse response = fetchListingResponse(
+                session_, remoteRepository, parent, "Rate limited while listing files", stopToken);
+            if (response.statusCode < 200 || response.statusCode > 299) {
+                throw httpStatusFailure(parent.empty() ? remoteRepository
+                                                       : remoteRepository + "/" + parent,
+                                        response.statusCode);
+            }
+            DownloadUtils::validateJSONResponse(response.body, parent);
+            listing = listings.emplace(parent, HubListingEntry::parseListing(response.body)).first;
+        }
+        const auto entry = std::find_if(
+            listing->second.begin(), listing->second.end(), [&](const HubListingEntry& candidate) {
+                return candidate.type == HubListingEntry::Type::file && candidate.path == path;
+            });
+        if (entry == listing->second.end()) {
+            throw HuggingFaceDownloadError::modelNotFound(path);
+        }
+        listed.push_back(*entry);
+    }
+
+    std::filesystem::create_directories(folder);
+    long long byteTotal = 0;
+    for (const HubListingEntry& file : listed) {
+        byteTotal += std::max(file.size, 0LL);
+    }
+    long long bytesDone = 0;
+    const int count = static_cast<int>(listed.size());
+    for (int index = 0; index < count; ++index) {
+        const HubListingEntry& file = listed[static_cast<std::size_t>(index)];
+        const std::filesystem::path destination = folder / file.path;
+        if (std::filesystem::exists(std::filesystem::symlink_status(destination))) {
+            const std::optional<std::string> stale = differenceFromListing(destination, file);
+            if (!stale) {
+                bytesDone += std::max(file.size, 0LL);
+                continue;
+            }
+            logger.warning("Fetching " + file.path + " again: " + *stale);
+            std::filesystem::remove_all(destination);
+        }
+        DownloadUtils::createDirectoryRobustly(destination.parent_path(), folder);
+        const std::string url =
+            ModelRegistry::resolveModel(remoteRepository, HubPath::escaped(file.path));
+        TemporaryDownloadFile downloaded =
+            downloadFileWithRetry(url, file.path, folder,
+                                  byteProgress(progressHandler, bytesDone, index, count, byteTotal),
+                                  fileAttempts, fileMinimumBackoff, stopToken);
+        if (const std::optional<std::string> damaged =
+                differenceFromListing(downloaded.path(), file)) {
+            logger.error("Downloaded " + file.path + " is damaged: " + *damaged);
+            throw HuggingFaceDownloadError::downloadFailed(
+                file.path, std::make_exception_ptr(
+                               PlatformError(damagedFileDomain, damagedFileCode, *damaged)));
+        }
+        downloaded.moveTo(destination);
+        bytesDone += std::max(file.size, 0LL);
+        reportFileDone(progressHandler, bytesDone, byteTotal, index + 1, count);
+    }
+    logger.info("Downloaded " + std::to_string(count) + " files of " + remoteRepository);
 }
 
 } // namespace kestrune

@@ -51,6 +51,24 @@ public:
                               const std::function<bool(const std::string&)>& shouldSkip,
                               const std::stop_token& stopToken = {}) const;
 
+    // Fetches exactly `files` (paths from the repository's root) of the hub
+    // repository `remoteRepository` ("owner/name") at its main revision into
+    // `folder`, each checked against the listing of its folder: its byte
+    // size and, for a file in large-file storage, its SHA-256. A file
+    // already in `folder` that passes is kept and costs no request; one that
+    // fails is fetched again. A fetched file takes its name only once it has
+    // passed, so an interrupted or failed run leaves only checked files
+    // behind. `operation` names the work in the offline refusal. Throws
+    // OfflineError in offline mode, HuggingFaceDownloadError modelNotFound
+    // for a file the listing lacks (before anything is fetched) and
+    // downloadFailed for a listing refused with an HTTP status or a file
+    // that fails its check, and the file rules' errors of downloadRepo.
+    // Byte progress stays within 0 to 0.5.
+    void downloadFiles(const std::string& remoteRepository, const std::vector<std::string>& files,
+                       const std::filesystem::path& folder, const std::string& operation,
+                       const DownloadProgressHandler& progressHandler,
+                       const std::stop_token& stopToken = {}) const;
+
     // One hub file in memory, every failure retried while attempts remain
     // (waits minBackoff x 2^(attempt - 1)).
     std::string fetchHuggingFaceFile(const std::string& url, const std::string& description,

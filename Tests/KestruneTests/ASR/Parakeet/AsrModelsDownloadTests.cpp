@@ -1,5 +1,6 @@
 #include "Kestrune/ASR/Parakeet/AsrModels.h"
 #include "Kestrune/ASR/Parakeet/AsrModelsError.h"
+#include "Kestrune/Shared/Download/HuggingFaceDownloadError.h"
 #include "Kestrune/Shared/Download/OfflineError.h"
 #include "ParakeetModelHubTest.h"
 #include "Support/RecordingLogSink.h"
@@ -16,14 +17,15 @@ namespace {
 using testing::Contains;
 using testing::IsEmpty;
 
-// The v3 and Japanese repositories on the loopback hub under their real
-// names; v3 offers both encoders.
+// The version-2 and Japanese repositories on the loopback hub under their
+// real names, the hub's exports downloaded as they are. (Version 3 is made
+// from its publisher's checkpoint; see ParakeetCheckpointDownloadTests.)
 class AsrModelsDownloadTests : public test::ParakeetModelHubTest {
 protected:
     AsrModelsDownloadTests() {
-        serve(Repo::parakeetV3,
-              {"Preprocessor.mlmodelc", "Encoder.mlmodelc", "EncoderInt4.mlmodelc",
-               "Decoder.mlmodelc", "JointDecisionv3.mlmodelc"},
+        serve(Repo::parakeetV2,
+              {"Preprocessor.mlmodelc", "Encoder.mlmodelc", "Decoder.mlmodelc",
+               "JointDecision.mlmodelc"},
               {{"parakeet_vocab.json", vocabularyList(3)}, {"config.json", "{}"}});
         serve(Repo::parakeetJa,
               {"Preprocessor.mlmodelc", "Encoder.mlmodelc", "Decoderv2.mlmodelc",
@@ -31,6 +33,13 @@ protected:
               {{"vocab.json", vocabularyList(3)}});
     }
 
+    void placeV2(const std::map<std::string, std::string>& files) {
+        place(v2Folder_, v2Models_, files);
+    }
+
+    const std::vector<std::string> v2Models_{"Preprocessor.mlmodelc", "Encoder.mlmodelc",
+                                             "Decoder.mlmodelc", "JointDecision.mlmodelc"};
+    const std::filesystem::path v2Folder_ = models_ / "parakeet-tdt-0.6b-v2";
     const std::filesystem::path v3Folder_ = models_ / "parakeet-tdt-0.6b-v3";
 };
 
@@ -58,17 +67,15 @@ TEST_F(AsrModelsDownloadTests, AnEmptyFolderIsFetchedWithProgress) {
     const auto logs = test::RecordingLogSink::install();
 
     const std::filesystem::path folder =
-        AsrModels::download(v3Folder_, false, AsrModelVersion::v3, ParakeetEncoderPrecision::int8,
+        AsrModels::download(v2Folder_, false, AsrModelVersion::v2, ParakeetEncoderPrecision::int8,
                             [&](const DownloadProgress& progress) { reports.push_back(progress); });
 
-    EXPECT_EQ(folder, v3Folder_);
-    EXPECT_TRUE(AsrModels::modelsExist(v3Folder_));
-    EXPECT_EQ(readFile(v3Folder_ / "parakeet_vocab.json"), vocabularyList(3));
-    EXPECT_TRUE(std::filesystem::exists(v3Folder_ / "config.json"));
-    EXPECT_FALSE(std::filesystem::exists(v3Folder_ / "EncoderInt4.mlmodelc"));
+    EXPECT_EQ(folder, v2Folder_);
+    EXPECT_TRUE(AsrModels::modelsExist(v2Folder_));
+    EXPECT_EQ(readFile(v2Folder_ / "parakeet_vocab.json"), vocabularyList(3));
+    EXPECT_TRUE(std::filesystem::exists(v2Folder_ / "config.json"));
     // One fetch of each file, by the first of the four loads.
-    EXPECT_EQ(fileRequests(Repo::parakeetV3, "Decoder.mlmodelc/model.pt"), 1u);
-    EXPECT_EQ(fileRequests(Repo::parakeetV3, "EncoderInt4.mlmodelc/model.pt"), 0u);
+    EXPECT_EQ(fileRequests(Repo::parakeetV2, "Decoder.mlmodelc/model.pt"), 1u);
 
     // The hub's download half, then its loading half.
     ASSERT_FALSE(reports.empty());
@@ -88,17 +95,26 @@ TEST_F(AsrModelsDownloadTests, AnEmptyFolderIsFetchedWithProgress) {
     }
     EXPECT_DOUBLE_EQ(reports.back().fractionCompleted, 1.0);
     const std::vector<std::string> messages = logs.sink().messages("AsrModels");
-    EXPECT_THAT(messages, Contains("Downloading ASR models to: " + v3Folder_.string()));
+    EXPECT_THAT(messages, Contains("Downloading ASR models to: " + v2Folder_.string()));
     EXPECT_THAT(messages, Contains("Successfully downloaded ASR models"));
 }
 
-TEST_F(AsrModelsDownloadTests, TheFourBitEncoderIsTheV3Variant) {
-    AsrModels::download(v3Folder_, false, AsrModelVersion::v3, ParakeetEncoderPrecision::int4);
-
-    EXPECT_TRUE(std::filesystem::exists(v3Folder_ / "EncoderInt4.mlmodelc" / "model.pt"));
-    EXPECT_FALSE(std::filesystem::exists(v3Folder_ / "Encoder.mlmodelc"));
-    EXPECT_TRUE(
-        AsrModels::modelsExist(v3Folder_, AsrModelVersion::v3, ParakeetEncoderPrecision::int4));
+// The publisher's checkpoint makes the 8-bit set only: asking for the 4-bit
+// encoder fails before anything is fetched and leaves a complete 8-bit set
+// as it was.
+TEST_F(AsrModelsDownloadTests, TheFourBitEncoderIsNotMadeFromTheCheckpoint) {
+    place(v3Folder_,
+          {"Preprocessor.mlmodelc", "Encoder.mlmodelc", "Decoder.mlmodelc",
+           "JointDecisionv3.mlmodelc"},
+          {{"parakeet_vocab.json", "[]"}});
+    try {
+        AsrModels::download(v3Folder_, false, AsrModelVersion::v3, ParakeetEncoderPrecision::int4);
+        FAIL() << "no hub serves the 4-bit encoder";
+    } catch (const HuggingFaceDownloadError& error) {
+        EXPECT_STREQ(error.what(), "Model file not found: EncoderInt4.mlmodelc");
+    }
+    EXPECT_THAT(hub_.requests(), IsEmpty());
+    EXPECT_TRUE(AsrModels::modelsExist(v3Folder_));
 }
 
 TEST_F(AsrModelsDownloadTests, WithoutAFolderTheDefaultFolderIsFilled) {
@@ -120,56 +136,52 @@ TEST_F(AsrModelsDownloadTests, WithoutAFolderTheDefaultFolderIsFilled) {
 TEST_F(AsrModelsDownloadTests, AForcedDownloadRenewsOnlyTheSetsOwnFolder) {
     const std::filesystem::path given = models_ / "my-models";
     writeFile(given / "sentinel.txt", "mine");
-    place(v3Folder_,
-          {"Preprocessor.mlmodelc", "Encoder.mlmodelc", "Decoder.mlmodelc",
-           "JointDecisionv3.mlmodelc"},
-          {{"parakeet_vocab.json", "[]"}, {"stale.bin", "old"}});
+    placeV2({{"parakeet_vocab.json", "[]"}, {"stale.bin", "old"}});
 
     const std::filesystem::path folder =
-        AsrModels::download(given, true, AsrModelVersion::v3, ParakeetEncoderPrecision::int8);
+        AsrModels::download(given, true, AsrModelVersion::v2, ParakeetEncoderPrecision::int8);
 
     EXPECT_EQ(folder, given);
     EXPECT_EQ(readFile(given / "sentinel.txt"), "mine");
-    EXPECT_FALSE(std::filesystem::exists(v3Folder_ / "stale.bin"));
-    EXPECT_EQ(readFile(v3Folder_ / "parakeet_vocab.json"), vocabularyList(3));
-    EXPECT_EQ(fileRequests(Repo::parakeetV3, "Preprocessor.mlmodelc/model.pt"), 1u);
+    EXPECT_FALSE(std::filesystem::exists(v2Folder_ / "stale.bin"));
+    EXPECT_EQ(readFile(v2Folder_ / "parakeet_vocab.json"), vocabularyList(3));
+    EXPECT_EQ(fileRequests(Repo::parakeetV2, "Preprocessor.mlmodelc/model.pt"), 1u);
 }
 
 TEST_F(AsrModelsDownloadTests, AForcedDownloadOfAMissingFolderSimplyFetches) {
-    AsrModels::download(v3Folder_, true, AsrModelVersion::v3, ParakeetEncoderPrecision::int8);
+    AsrModels::download(v2Folder_, true, AsrModelVersion::v2, ParakeetEncoderPrecision::int8);
 
-    EXPECT_TRUE(AsrModels::modelsExist(v3Folder_));
+    EXPECT_TRUE(AsrModels::modelsExist(v2Folder_));
 }
 
 // The hub fetches a repository only when a model is missing; a set whose
 // vocabulary alone is gone gets it all the same, and a download that cannot
 // bring it fails instead of reporting a set that will not load.
 TEST_F(AsrModelsDownloadTests, AMissingVocabularyAloneIsFetched) {
-    const std::vector<std::string> models{"Preprocessor.mlmodelc", "Encoder.mlmodelc",
-                                          "Decoder.mlmodelc", "JointDecisionv3.mlmodelc"};
-    place(v3Folder_, models, {});
+    const std::vector<std::string>& models = v2Models_;
+    placeV2({});
 
-    AsrModels::download(v3Folder_, false, AsrModelVersion::v3, ParakeetEncoderPrecision::int8);
+    AsrModels::download(v2Folder_, false, AsrModelVersion::v2, ParakeetEncoderPrecision::int8);
 
-    EXPECT_EQ(readFile(v3Folder_ / "parakeet_vocab.json"), vocabularyList(3));
+    EXPECT_EQ(readFile(v2Folder_ / "parakeet_vocab.json"), vocabularyList(3));
     for (const std::string& model : models) {
-        EXPECT_EQ(fileRequests(Repo::parakeetV3, model + "/model.pt"), 0u) << model;
+        EXPECT_EQ(fileRequests(Repo::parakeetV2, model + "/model.pt"), 0u) << model;
     }
 
-    std::filesystem::remove(v3Folder_ / "parakeet_vocab.json");
+    std::filesystem::remove(v2Folder_ / "parakeet_vocab.json");
     DownloadUtils::enforceOffline = true;
     EXPECT_THROW(
-        AsrModels::download(v3Folder_, false, AsrModelVersion::v3, ParakeetEncoderPrecision::int8),
+        AsrModels::download(v2Folder_, false, AsrModelVersion::v2, ParakeetEncoderPrecision::int8),
         OfflineError);
 
     DownloadUtils::enforceOffline = false;
-    serve(Repo::parakeetV3, models, {});
+    serve(Repo::parakeetV2, models, {});
     try {
-        AsrModels::download(v3Folder_, false, AsrModelVersion::v3, ParakeetEncoderPrecision::int8);
+        AsrModels::download(v2Folder_, false, AsrModelVersion::v2, ParakeetEncoderPrecision::int8);
         FAIL() << "a set without its vocabulary is not downloaded";
     } catch (const AsrModelsError& error) {
         EXPECT_EQ(error.errorCase(), AsrModelsError::Case::modelNotFound);
-        EXPECT_EQ(error.location(), v3Folder_ / "parakeet_vocab.json");
+        EXPECT_EQ(error.location(), v2Folder_ / "parakeet_vocab.json");
     }
 }
 

@@ -17,6 +17,8 @@ using testing::StartsWith;
 
 const std::vector<std::string> v3Models{"Preprocessor.mlmodelc", "Encoder.mlmodelc",
                                         "Decoder.mlmodelc", "JointDecisionv3.mlmodelc"};
+const std::vector<std::string> v2Models{"Preprocessor.mlmodelc", "Encoder.mlmodelc",
+                                        "Decoder.mlmodelc", "JointDecision.mlmodelc"};
 const std::vector<std::string> fusedModels{"Preprocessor.mlmodelc", "Decoder.mlmodelc",
                                            "JointDecision.mlmodelc"};
 const std::vector<std::string> jaModels{"Preprocessor.mlmodelc", "Encoder.mlmodelc",
@@ -26,12 +28,14 @@ std::string fileName(const ml::MLModel& model) {
     return model.folder().filename().string();
 }
 
-// The v3, fused and CTC-head repositories on the loopback hub under their
-// real names.
+// The version-2, fused and CTC-head repositories on the loopback hub under
+// their real names, the hub's exports downloaded as they are. Version 3 is
+// made from its publisher's checkpoint (ParakeetCheckpointDownloadTests);
+// here its sets are laid out in place.
 class AsrModelsLoadingTests : public test::ParakeetModelHubTest {
 protected:
     AsrModelsLoadingTests() {
-        serve(Repo::parakeetV3, v3Models, {{"parakeet_vocab.json", vocabularyList(3)}});
+        serve(Repo::parakeetV2, v2Models, {{"parakeet_vocab.json", vocabularyList(3)}});
         serve(Repo::parakeetTdtCtc110m, fusedModels, {{"parakeet_vocab.json", vocabularyList(3)}});
         serve(Repo::parakeetCtc110m,
               {"MelSpectrogram.mlmodelc", "AudioEncoder.mlmodelc", "CtcHead.mlmodelc"},
@@ -42,6 +46,11 @@ protected:
         place(v3Folder_, v3Models, {{"parakeet_vocab.json", vocabulary}});
     }
 
+    void placeV2(const std::string& vocabulary) {
+        place(v2Folder_, v2Models, {{"parakeet_vocab.json", vocabulary}});
+    }
+
+    const std::filesystem::path v2Folder_ = models_ / "parakeet-tdt-0.6b-v2";
     const std::filesystem::path v3Folder_ = models_ / "parakeet-tdt-0.6b-v3";
     const std::filesystem::path fusedFolder_ = models_ / "parakeet-tdt-ctc-110m";
 };
@@ -114,11 +123,11 @@ TEST_F(AsrModelsLoadingTests, TheEncoderRunsOnItsOwnComputeUnits) {
 
 TEST_F(AsrModelsLoadingTests, AnEmptyFolderIsFetchedUnlessOffline) {
     DownloadUtils::enforceOffline = true;
-    EXPECT_THROW(AsrModels::load(v3Folder_), OfflineError);
+    EXPECT_THROW(AsrModels::load(v2Folder_, std::nullopt, AsrModelVersion::v2), OfflineError);
     EXPECT_THAT(hub_.requests(), IsEmpty());
 
     DownloadUtils::enforceOffline = false;
-    const AsrModels models = AsrModels::load(v3Folder_);
+    const AsrModels models = AsrModels::load(v2Folder_, std::nullopt, AsrModelVersion::v2);
     EXPECT_TRUE(models.encoder().has_value());
     EXPECT_EQ(models.vocabulary().size(), 3u);
 }
@@ -126,31 +135,32 @@ TEST_F(AsrModelsLoadingTests, AnEmptyFolderIsFetchedUnlessOffline) {
 // A damaged module is fetched once more; when the fresh copy fails too, that
 // failure is the answer and nothing is fetched again.
 TEST_F(AsrModelsLoadingTests, ADamagedModuleIsRefetchedOnce) {
-    placeV3("[]");
-    writeFile(v3Folder_ / "Decoder.mlmodelc" / "model.pt", "not a module");
+    placeV2("[]");
+    writeFile(v2Folder_ / "Decoder.mlmodelc" / "model.pt", "not a module");
 
-    const AsrModels repaired = AsrModels::load(v3Folder_);
+    const AsrModels repaired = AsrModels::load(v2Folder_, std::nullopt, AsrModelVersion::v2);
 
     EXPECT_EQ(fileName(repaired.decoder()), "Decoder.mlmodelc");
-    EXPECT_EQ(fileRequests(Repo::parakeetV3, "Decoder.mlmodelc/model.pt"), 1u);
+    EXPECT_EQ(fileRequests(Repo::parakeetV2, "Decoder.mlmodelc/model.pt"), 1u);
 
-    writeFile(v3Folder_ / "Decoder.mlmodelc" / "model.pt", "not a module");
-    hub_.setFile(remotePath(Repo::parakeetV3), "Decoder.mlmodelc/model.pt", "not a module either");
-    EXPECT_THROW(AsrModels::load(v3Folder_), ml::MLModelError);
-    EXPECT_EQ(fileRequests(Repo::parakeetV3, "Decoder.mlmodelc/model.pt"), 2u);
+    writeFile(v2Folder_ / "Decoder.mlmodelc" / "model.pt", "not a module");
+    hub_.setFile(remotePath(Repo::parakeetV2), "Decoder.mlmodelc/model.pt", "not a module either");
+    EXPECT_THROW(AsrModels::load(v2Folder_, std::nullopt, AsrModelVersion::v2), ml::MLModelError);
+    EXPECT_EQ(fileRequests(Repo::parakeetV2, "Decoder.mlmodelc/model.pt"), 2u);
 }
 
 TEST_F(AsrModelsLoadingTests, AModelNameThatIsAPlainFileIsRepaired) {
-    placeV3("[]");
-    std::filesystem::remove_all(v3Folder_ / "Encoder.mlmodelc");
-    writeFile(v3Folder_ / "Encoder.mlmodelc", "a plain file");
+    placeV2("[]");
+    std::filesystem::remove_all(v2Folder_ / "Encoder.mlmodelc");
+    writeFile(v2Folder_ / "Encoder.mlmodelc", "a plain file");
     // Present as far as existence goes, so download() leaves it to load().
-    EXPECT_TRUE(AsrModels::modelsExist(v3Folder_));
+    EXPECT_TRUE(AsrModels::modelsExist(v2Folder_));
 
-    const AsrModels models = AsrModels::downloadAndLoad(v3Folder_);
+    const AsrModels models =
+        AsrModels::downloadAndLoad(v2Folder_, std::nullopt, AsrModelVersion::v2);
 
-    EXPECT_TRUE(std::filesystem::is_directory(v3Folder_ / "Encoder.mlmodelc"));
-    EXPECT_EQ(fileRequests(Repo::parakeetV3, "Encoder.mlmodelc/model.pt"), 1u);
+    EXPECT_TRUE(std::filesystem::is_directory(v2Folder_ / "Encoder.mlmodelc"));
+    EXPECT_EQ(fileRequests(Repo::parakeetV2, "Encoder.mlmodelc/model.pt"), 1u);
 }
 
 TEST_F(AsrModelsLoadingTests, FusedSetWithALocalCtcHead) {

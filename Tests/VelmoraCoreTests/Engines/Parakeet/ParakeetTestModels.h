@@ -2,7 +2,8 @@
 
 // Parakeet model folders for the program's tests: small TorchScript models
 // with the recognizer's real feature names, written once per process, and a
-// loopback model hub that can serve them under the real repository name.
+// loopback model hub that serves the publisher's checkpoint the package
+// makes its folder from.
 //
 // The front end averages each encoder frame (1280 samples); the joint network
 // says token 5 on every frame whose average is at least 0.25 and blank on the
@@ -12,6 +13,7 @@
 #include "Kestrune/ModelRegistry.h"
 #include "Kestrune/Repo.h"
 #include "KestruneTests/Support/LoopbackModelHub.h"
+#include "KestruneTests/Support/ParakeetTestCheckpoint.h"
 #include "KestruneTests/TestModels/TorchTestModelWriter.h"
 #include "Support/ScopedEnvironmentVariable.h"
 #include "Support/WavFileWriter.h"
@@ -24,6 +26,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -168,7 +171,7 @@ def forward(self, inputs: Dict[str, Tensor]) -> Dict[str, Tensor]:
 };
 
 // A temporary data folder and models root, and a loopback model hub the
-// package fetches from (nothing is served until serveModels()).
+// package fetches from (nothing is served until serveCheckpoint()).
 class ParakeetModelHubTest : public testing::Test {
 protected:
     ParakeetModelHubTest() { kestrune::ModelRegistry::restoreBaseURLOverride(std::nullopt); }
@@ -176,35 +179,29 @@ protected:
         kestrune::ModelRegistry::restoreBaseURLOverride(savedOverride_);
     }
 
-    // Serves the v3 repository: the four models and the vocabulary.
-    void serveModels(ParakeetTestVocabulary kind = ParakeetTestVocabulary::hello) {
-        const std::string repo = kestrune::remotePath(kestrune::Repo::parakeetV3);
-        nlohmann::json root = nlohmann::json::array();
-        for (const std::string& model : ParakeetTestModels::modelNames()) {
-            root.push_back({{"type", "directory"}, {"path", model}});
-            nlohmann::json listing = nlohmann::json::array();
-            for (const char* file :
-                 {kestrune::test::testModelFileName, kestrune::test::testDescriptionFileName}) {
-                const std::string body = ParakeetTestModels::readFile(
-                    ParakeetTestModels::templateFolder() / model / file);
-                listing.push_back(
-                    {{"type", "file"}, {"path", model + "/" + file}, {"size", body.size()}});
-                hub_.setFile(repo, model + "/" + file, body);
-            }
-            hub_.setListing(repo, model, listing.dump());
-        }
-        const std::string vocabulary = ParakeetTestModels::vocabulary(kind);
-        root.push_back({{"type", "file"},
-                        {"path", ParakeetTestModels::vocabularyFileName},
-                        {"size", vocabulary.size()}});
-        hub_.setFile(repo, ParakeetTestModels::vocabularyFileName, vocabulary);
-        hub_.setListing(repo, "", root.dump());
+    // A checkpoint of the version-3 recognizer's sizes whose joint network
+    // says "hello" on every frame.
+    static kestrune::test::ParakeetTestCheckpointShape helloOnEveryFrame() {
+        kestrune::test::ParakeetTestCheckpointShape shape =
+            kestrune::test::ParakeetTestCheckpointShape::recognizerV3();
+        shape.tokenOnEveryFrame = 5;
+        shape.namedPieces = {{5, "\u2581hello"}};
+        return shape;
     }
 
-    static std::string modelFilePath(const std::string& model) {
-        return kestrune::test::LoopbackModelHub::filePath(
-            kestrune::remotePath(kestrune::Repo::parakeetV3),
-            model + "/" + kestrune::test::testModelFileName);
+    // Serves the publisher's v3 checkpoint the package makes its model
+    // folder from: `listed` as the hub lists it, `served` as it sends it.
+    void serveCheckpoint(const std::map<std::string, std::string>& listed,
+                         const std::map<std::string, std::string>& served) {
+        kestrune::test::ParakeetTestCheckpoint::serve(hub_, checkpointRepository(), listed, served);
+    }
+    void serveCheckpoint(const std::map<std::string, std::string>& files) {
+        serveCheckpoint(files, files);
+    }
+
+    static std::string checkpointRepository() {
+        return kestrune::test::ParakeetTestCheckpoint::repository(
+            kestrune::ml::CheckpointFamily::parakeetTdt);
     }
 
     const std::optional<std::string> savedOverride_ = kestrune::ModelRegistry::baseURLOverride();

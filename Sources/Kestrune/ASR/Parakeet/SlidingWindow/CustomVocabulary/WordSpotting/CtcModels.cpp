@@ -1,9 +1,9 @@
 #include "CtcModels.h"
 
 #include "Kestrune/ASR/Parakeet/AsrModelsError.h"
+#include "Kestrune/ASR/Parakeet/ParakeetModelSource.h"
 #include "Kestrune/ML/MLModelConfigurationUtils.h"
 #include "Kestrune/ModelNamesASR.h"
-#include "Kestrune/Shared/Download/DownloadUtils.h"
 #include "Kestrune/Shared/Logging/AppLogger.h"
 #include "Kestrune/Shared/Logging/LoggerCategories.h"
 #include "Kestrune/Shared/Text/ParakeetVocabularyReader.h"
@@ -45,8 +45,8 @@ std::map<std::string, ml::MLModel> loadWithRepair(const std::filesystem::path& f
                                                   CtcModelVariant variant,
                                                   const std::vector<std::string>& files,
                                                   ml::MLComputeUnits computeUnits) {
-    return DownloadUtils::loadModels(repo(variant), files, baseFolder(folder), computeUnits,
-                                     std::nullopt, {});
+    return ParakeetModelSource::loadModels(repo(variant), files, baseFolder(folder), computeUnits,
+                                           std::nullopt, {});
 }
 
 // The model in `file`, loaded as it is or, when that fails, from a compiled
@@ -112,7 +112,7 @@ std::filesystem::path CtcModels::download(const std::optional<std::filesystem::p
     // The hub loader fetches only when a model folder is missing; a folder
     // that lacks vocab.json or the tokenizer would stay incomplete for good.
     if (!modelsExist(landing)) {
-        DownloadUtils::downloadRepo(repo(variant), baseFolder(target), std::nullopt, {}, {});
+        ParakeetModelSource::fetch(repo(variant), baseFolder(target), std::nullopt, {}, {});
     }
     for (const std::string& file : modelFiles()) {
         loadWithRepair(target, variant, {file}, ml::MLComputeUnits::cpuAndNeuralEngine);

@@ -22,14 +22,15 @@ const std::string vocabulary = R"({"0": "<unk>", "1": "\u2581a", "2": "b"})";
 const std::string tokenizer =
     R"({"model": {"type": "BPE", "vocab": {"a": 0, "\u2581": 1}, "merges": []}})";
 
-// Both CTC repositories on the loopback hub, each with its two models,
-// "vocab.json" and "tokenizer.json".
+// The 110M CTC repository on the loopback hub with its two models,
+// "vocab.json" and "tokenizer.json", the hub's export downloaded as it is.
+// (The 0.6B pair is made from its publisher's checkpoint; see
+// ParakeetCheckpointDownloadTests.)
 class CtcModelsTests : public test::ParakeetModelHubTest {
 protected:
     CtcModelsTests() {
-        for (const Repo repo : {Repo::parakeetCtc110m, Repo::parakeetCtc06b}) {
-            serve(repo, ctcModels, {{"vocab.json", vocabulary}, {"tokenizer.json", tokenizer}});
-        }
+        serve(Repo::parakeetCtc110m, ctcModels,
+              {{"vocab.json", vocabulary}, {"tokenizer.json", tokenizer}});
     }
 
     void placeComplete(const std::filesystem::path& folder) {
@@ -85,18 +86,20 @@ TEST_F(CtcModelsTests, AFolderLackingOnlyItsVocabularyIsCompletedByDownload) {
 }
 
 TEST_F(CtcModelsTests, AnEmptyDefaultFolderIsFetchedOnceAndLoaded) {
-    const CtcModels models = CtcModels::downloadAndLoad(std::nullopt, CtcModelVariant::ctc06b);
+    const CtcModels models = CtcModels::downloadAndLoad(std::nullopt, CtcModelVariant::ctc110m);
 
-    const std::filesystem::path folder = CtcModels::defaultCacheDirectory(CtcModelVariant::ctc06b);
-    EXPECT_EQ(folder, root_ / "data" / "Kestrune" / "Models" / "parakeet-ctc-0.6b-coreml");
+    const std::filesystem::path folder = CtcModels::defaultCacheDirectory(CtcModelVariant::ctc110m);
+    EXPECT_EQ(folder, root_ / "data" / "Kestrune" / "Models" / "parakeet-ctc-110m-coreml");
+    EXPECT_EQ(CtcModels::defaultCacheDirectory(CtcModelVariant::ctc06b),
+              root_ / "data" / "Kestrune" / "Models" / "parakeet-ctc-0.6b-coreml");
     EXPECT_TRUE(CtcModels::modelsExist(folder));
     EXPECT_TRUE(std::filesystem::exists(folder / "tokenizer.json"));
-    EXPECT_EQ(models.variant, CtcModelVariant::ctc06b);
+    EXPECT_EQ(models.variant, CtcModelVariant::ctc110m);
     EXPECT_EQ(models.vocabulary.size(), 3u);
     for (const std::string& path : {std::string("vocab.json"), std::string("tokenizer.json"),
                                     std::string("MelSpectrogram.mlmodelc/model.pt"),
                                     std::string("AudioEncoder.mlmodelc/model.pt")}) {
-        EXPECT_EQ(fileRequests(Repo::parakeetCtc06b, path), 1u) << path;
+        EXPECT_EQ(requests(path), 1u) << path;
     }
 }
 
