@@ -20,7 +20,6 @@
 #include "VelmoraTests/Models/AppStateHarness.h"
 
 #include <QTemporaryDir>
-#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -61,13 +60,6 @@ QList<LanguageSentence> europeanSentences() {
           QStringLiteral("es"), 150},
          QStringLiteral("es")},
     };
-}
-
-// The reference's greedy loop runs small operations one token at a time:
-// past a few threads they spend their time waiting for each other, and on a
-// busy machine a decode of seconds takes minutes.
-int referenceThreads() {
-    return std::clamp(QThread::idealThreadCount() - 1, 1, 4);
 }
 
 // A word of a transcript with the time of its first token.
@@ -250,7 +242,8 @@ const QList<ParakeetReference::Transcript>& longScriptReference() {
             }
         }
         QString error;
-        const auto reference = ParakeetReference::transcribe(takes, referenceThreads(), error);
+        const auto reference =
+            ParakeetReference::transcribe(takes, ParakeetReference::threadsForThisMachine(), error);
         EXPECT_TRUE(reference.has_value()) << error.toStdString();
         return reference.value_or(QList<ParakeetReference::Transcript>());
     }();
@@ -351,7 +344,8 @@ protected:
             ASSERT_TRUE(DictationTake::spoken(sentences[index].sentence, takes.last()));
         }
         QString error;
-        const auto reference = ParakeetReference::transcribe(takes, referenceThreads(), error);
+        const auto reference =
+            ParakeetReference::transcribe(takes, ParakeetReference::threadsForThisMachine(), error);
         ASSERT_TRUE(reference.has_value()) << error.toStdString();
 
         QList<std::pair<QString, QString>> pairs;

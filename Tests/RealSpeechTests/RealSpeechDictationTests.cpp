@@ -5,6 +5,7 @@
 // server of their own, whose microphone hears only the sentence, and the X11
 // one on an X server of its own: no other test's sounds or windows reach
 // them.
+#include "HotkeyDictationRig.h"
 #include "RealSpeechTake.h"
 #include "Support/Desktop/PasteTargetProcess.h"
 #include "Support/Desktop/PasteTargetWindow.h"
@@ -30,9 +31,6 @@
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
 
-#include <X11/Xlib.h>
-#include <X11/extensions/XTest.h>
-#include <X11/keysym.h>
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -60,80 +58,6 @@ TEST(PasteTargetProgram, RunsOnlyWhenStartedByADictationTest) {
     PasteTargetWindow window;
     EXPECT_EQ(window.run(), 0);
 }
-
-// The user at the suite's X server: Alt+Space through XTest, and whether a
-// client (the program) holds it.
-class AltSpaceUser {
-public:
-    AltSpaceUser() : display_(XOpenDisplay(nullptr), XCloseDisplay) {}
-
-    bool isOpen() const { return display_ != nullptr; }
-
-    void tap() const {
-        Display* display = display_.get();
-        const KeyCode alt = XKeysymToKeycode(display, XK_Alt_L);
-        const KeyCode space = XKeysymToKeycode(display, XK_space);
-        XTestFakeKeyEvent(display, alt, True, CurrentTime);
-        XTestFakeKeyEvent(display, space, True, CurrentTime);
-        XTestFakeKeyEvent(display, space, False, CurrentTime);
-        XTestFakeKeyEvent(display, alt, False, CurrentTime);
-        XSync(display, False);
-    }
-
-    // Whether this client's own grab of the chord is refused.
-    bool isTakenElsewhere() const {
-        Display* display = display_.get();
-        const auto previous = XSetErrorHandler(noteError);
-        refused = false;
-        const Window root = DefaultRootWindow(display);
-        const KeyCode space = XKeysymToKeycode(display, XK_space);
-        XGrabKey(display, space, Mod1Mask, root, False, GrabModeAsync, GrabModeAsync);
-        XSync(display, False);
-        const bool taken = refused;
-        if (!taken) {
-            XUngrabKey(display, space, Mod1Mask, root);
-            XSync(display, False);
-        }
-        XSetErrorHandler(previous);
-        return taken;
-    }
-
-private:
-    static int noteError(Display*, XErrorEvent* event) {
-        refused = refused || event->error_code == BadAccess;
-        return 0;
-    }
-
-    static inline bool refused = false;
-    std::unique_ptr<Display, int (*)(Display*)> display_;
-};
-
-// The library's newest record once it holds more than `before` records.
-std::optional<LibraryTake> waitForNewRecord(std::size_t before) {
-    std::vector<LibraryTake> library;
-    if (!runEventLoopUntil(
-            [&] {
-                library = LibraryTake::inTheLibrary();
-                return library.size() > before;
-            },
-            loadScaled(60s))) {
-        return std::nullopt;
-    }
-    return library.front();
-}
-
-// The test microphone of a sound server of the take's own: the program
-// records from its default source, which hears what RealSpeechTake plays.
-class PrivateTestMicrophone {
-public:
-    bool isRunning() const { return server_.isRunning(); }
-
-private:
-    PrivatePulseServer server_{PrivatePulseServer::Microphone::theSpeaker};
-    ScopedEnvironmentVariable address_{"PULSE_SERVER", server_.serverAddress().toUtf8()};
-    ScopedEnvironmentVariable sink_{"DANTREL_TEST_SINK",
-                                    PrivatePulseServer::speakerName().toUtf8()};
-};
 
 #define ASSERT_REFERENCES_READY()                                                                  \
     ASSERT_REAL_SPEECH_READY(RealSpeechCache::whisperModel(RealSpeechTake::modelId),               \

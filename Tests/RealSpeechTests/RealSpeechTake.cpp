@@ -97,9 +97,15 @@ void RealSpeechTake::storeSettings() {
     QFile::remove(target);
     ASSERT_TRUE(QFile::copy(RealSpeechCache::whisperModel(modelId), target))
         << target.toStdString();
+    UserDefaultsStore(UserDefaultsStore::standardFilePath())
+        .setString(QString(AppPreferencesKeys::activeWhisperModelId), modelId);
+    storeInputSettings();
+}
+
+void RealSpeechTake::storeInputSettings() {
+    using namespace velmora;
     const auto settings =
         std::make_shared<UserDefaultsStore>(UserDefaultsStore::standardFilePath());
-    settings->setString(QString(AppPreferencesKeys::activeWhisperModelId), modelId);
     AudioSourceConfiguration dictation =
         AudioSourceConfiguration::defaultFor(AudioCaptureIntent::dictation);
     dictation.source = std::nullopt;

@@ -33,6 +33,8 @@ public:
     // the sound server's default input (the suite's test microphone, which
     // hears what plays on the test sink) as the dictation input.
     static void storeSettings();
+    // The input part of those settings alone, for takes of another engine.
+    static void storeInputSettings();
 
     // espeak-ng's file of the sentence, written into folder.
     RealSpeechTake(SpokenSentence sentence, const QString& folder);

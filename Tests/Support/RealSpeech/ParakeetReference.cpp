@@ -6,6 +6,9 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QThread>
+
+#include <algorithm>
 
 namespace dantrel::test {
 
@@ -29,6 +32,10 @@ ParakeetReference::Transcript transcriptOf(const QJsonObject& line) {
 }
 
 } // namespace
+
+int ParakeetReference::threadsForThisMachine() {
+    return std::clamp(QThread::idealThreadCount() - 1, 1, 4);
+}
 
 std::optional<QList<ParakeetReference::Transcript>>
 ParakeetReference::transcribe(const QStringList& wavFiles, int threads, QString& error) {

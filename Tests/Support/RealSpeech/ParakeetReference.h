@@ -29,6 +29,12 @@ struct ParakeetReference {
 
     // Each 16 kHz mono WAV file decoded alone, in one process (the model
     // loads once); nothing, with the reason in error, when it could not run.
+    // The threads the reference decodes on here: its greedy loop runs small
+    // operations one token at a time, and past a few threads they spend
+    // their time waiting for each other (a decode of seconds takes minutes
+    // on a busy machine).
+    static int threadsForThisMachine();
+
     static std::optional<QList<Transcript>> transcribe(const QStringList& wavFiles, int threads,
                                                        QString& error);
 };
