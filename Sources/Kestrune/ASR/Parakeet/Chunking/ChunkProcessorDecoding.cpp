@@ -4,6 +4,7 @@
 #include "Kestrune/Shared/Concurrency/CancellationError.h"
 #include "Kestrune/Shared/Concurrency/Channel.h"
 #include "Kestrune/Shared/Errors/ASRError.h"
+#include "Kestrune/Shared/Math/BlasThreadShare.h"
 
 #include <algorithm>
 #include <cmath>
@@ -210,6 +211,7 @@ ASRResult ChunkProcessor::process(AsrManager& manager, Clock::time_point startTi
     }
     const std::optional<AsrModelVersion> version = manager.modelVersion();
     const int decoderLayers = version == AsrModelVersion::tdtCtc110m ? 1 : 2;
+    const BlasThreadShare blasThreads(static_cast<int>(pool->workers.size()));
 
     if (config.dualDecodeArbitration && !config.melChunkContext && version == AsrModelVersion::v3) {
         return processWithDualDecodeArbitration(manager, pool->workers, decoderLayers,
