@@ -8,14 +8,13 @@
 #include "Kestrune/ASR/Parakeet/AsrManager.h"
 #include "Kestrune/ASR/Parakeet/AsrModels.h"
 #include "Kestrune/ASR/Parakeet/Decoder/TdtDecoderState.h"
-#include "Kestrune/ML/TorchBackendLoader.h"
 #include "Support/RealSpeech/RealSpeechCache.h"
 
 #include <QCryptographicHash>
-#include <QFile>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cctype>
 #include <exception>
@@ -23,6 +22,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -48,17 +48,24 @@ std::string readFile(const fs::path& file) {
     return text.str();
 }
 
-// The SHA-256 of the back end module that converts the checkpoint.
+// The SHA-256 of the conversion's sources: the folder is made again when
+// they change, not whenever a fresh build links the same code anew.
 std::string madeBy() {
-    for (const fs::path& module : kestrune::ml::torchModuleSearchPaths()) {
-        QFile file(QString::fromStdString(module.string()));
-        if (file.open(QIODevice::ReadOnly)) {
-            QCryptographicHash hash(QCryptographicHash::Sha256);
-            hash.addData(&file);
-            return hash.result().toHex().toStdString() + '\n';
+    std::vector<fs::path> sources;
+    for (const char* folder :
+         {"/Sources/Kestrune/ML/Torch", "/Sources/Kestrune/ASR/Parakeet/Conversion"}) {
+        for (const fs::directory_entry& entry :
+             fs::directory_iterator(DANTREL_SOURCE_DIR + std::string(folder))) {
+            sources.push_back(entry.path());
         }
     }
-    return "no back end module\n";
+    std::sort(sources.begin(), sources.end());
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    for (const fs::path& source : sources) {
+        hash.addData(
+            QByteArray::fromStdString(source.filename().string() + '\n' + readFile(source)));
+    }
+    return hash.result().toHex().toStdString() + '\n';
 }
 
 TEST(ParakeetModelFolder, TheProgramsDownloadMakesItFromThePublishersCheckpoint) {
