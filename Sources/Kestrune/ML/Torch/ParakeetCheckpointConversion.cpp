@@ -246,18 +246,27 @@ torch::jit::Module encoderModule(const ParakeetEncoderShape& encoder, const Weig
     return module;
 }
 
-void convertTransducer(const std::filesystem::path& checkpoint, const std::filesystem::path& out) {
-    const ParakeetFeatureShape features = readFeatureShape(checkpoint / "processor_config.json");
-    const ParakeetEncoderShape encoder = readEncoderShape(checkpoint / "config.json");
-    const ParakeetTransducerShape transducer = readTransducerShape(checkpoint / "config.json");
+// The window the recognizer pads every take to: the usual shapes the
+// descriptions give.
+constexpr std::int64_t windowSamples = 240000;
+
+void requireMatchingMelBins(const ParakeetFeatureShape& features,
+                            const ParakeetEncoderShape& encoder) {
     if (features.melBins != encoder.melBins) {
         throw std::runtime_error("the checkpoint's feature extractor gives " +
                                  std::to_string(features.melBins) +
                                  " mel bins, its encoder reads " + std::to_string(encoder.melBins));
     }
+}
+
+void convertTransducer(const std::filesystem::path& checkpoint, const std::filesystem::path& out) {
+    const ParakeetFeatureShape features = readFeatureShape(checkpoint / "processor_config.json");
+    const ParakeetEncoderShape encoder = readEncoderShape(checkpoint / "config.json");
+    const ParakeetTransducerShape transducer = readTransducerShape(checkpoint / "config.json");
+    requireMatchingMelBins(features, encoder);
     const SafetensorsFile file(checkpoint / "model.safetensors");
     const WeightReader weight(file);
-    const std::int64_t window = 240000;
+    const std::int64_t window = windowSamples;
     const std::int64_t melCount = melFrames(features, window);
     const std::int64_t frames = encoderFrames(encoder, melCount);
     const std::int64_t mels = features.melBins;
@@ -337,14 +346,10 @@ void convertCtc(const std::filesystem::path& checkpoint, const std::filesystem::
     const ParakeetFeatureShape features = readFeatureShape(checkpoint / "preprocessor_config.json");
     const ParakeetEncoderShape encoder = readEncoderShape(checkpoint / "config.json");
     const std::int64_t vocabulary = readCtcVocabularySize(checkpoint / "config.json");
-    if (features.melBins != encoder.melBins) {
-        throw std::runtime_error("the checkpoint's feature extractor gives " +
-                                 std::to_string(features.melBins) +
-                                 " mel bins, its encoder reads " + std::to_string(encoder.melBins));
-    }
+    requireMatchingMelBins(features, encoder);
     const SafetensorsFile file(checkpoint / "model.safetensors");
     const WeightReader weight(file);
-    const std::int64_t window = 240000;
+    const std::int64_t window = windowSamples;
     const std::int64_t melCount = melFrames(features, window);
     const std::int64_t mels = features.melBins;
 
