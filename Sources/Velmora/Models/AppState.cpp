@@ -16,7 +16,9 @@ AppState::AppState(AppPreferences preferences,
                                      std::move(retainedRecordingStore), historyManager,
                                      std::move(environment))) {}
 
-AppState::~AppState() = default;
+AppState::~AppState() {
+    lifetime_.reset();
+}
 
 QDateTime AppState::now() const {
     return parts_->now_();
@@ -159,7 +161,7 @@ DictationRecording& AppState::recording() {
 }
 
 const DictationRun& AppState::dictationRun() const {
-    return *parts_->dictationRun_;
+    return parts_->dictationRun_;
 }
 
 const StandardTranscriptionOutputCoordinator&

@@ -12,6 +12,7 @@
 #include "VelmoraCore/Preferences/AppPreferences.h"
 #include "VelmoraCore/Recording/CaptureInterruption.h"
 #include "VelmoraCore/Shortcuts/Hotkeys/RecordingActions.h"
+#include "VelmoraCore/System/SoundEffect.h"
 
 #include <QDateTime>
 #include <QList>
@@ -412,6 +413,23 @@ private:
     // keepsFailure.
     void publishRecordingState(RecordingState state, bool keepsFailure);
 
+    // What a take shows besides its phase: the meter, and back to silence at
+    // its current length.
+    void showAudioLevels(float level, std::vector<float> levels);
+    void silenceAudioLevels();
+    // A new take starts: the previous take's texts, outcome and target go.
+    void clearPreviousTake();
+    // A take was cancelled: its texts, progress and target go.
+    void clearCancelledTake();
+    // Silence or the maximum duration ends the take as the hotkey's stop
+    // would.
+    void requestAutoStop();
+    // The finished state's title and detail.
+    void showCompletionSummary(const QString& title, const std::optional<QString>& detail);
+    // The processing stage goes.
+    void endProcessing();
+    void playSoundEffect(SoundEffect effect);
+
     // Stores a published value and announces it.
     template <typename Value>
     void publish(Value& field, Value value, void (AppState::*changed)()) {
@@ -443,6 +461,9 @@ private:
     std::optional<QString> smartModePreview_;
     qint64 feedbackPresentationGeneration_ = 0;
 
+    // The use cases' operations hold the state through this token; it
+    // expires as the state begins to go, before any use case does.
+    std::shared_ptr<const bool> lifetime_ = std::make_shared<const bool>(true);
     // Last: the use cases report to the values above.
     const std::unique_ptr<Parts> parts_;
 };

@@ -1,13 +1,12 @@
-// The ports and listener of the dictation's capture over this state's
-// services and published values: every port and report holds the state
-// weakly. The recording operations the views, the hotkey and the
+// The dictation's capture: the core's operations, with the ports and
+// listener over this state's published values; every port and report holds
+// the state weakly. The recording operations the views, the hotkey and the
 // application call hand over to it.
 
 #include "AppStateParts.h"
+#include "AppStateReports.h"
 #include "AppWorkspaceReadiness.h"
-#include "VelmoraCore/Engines/Cloud/APIKeyManager.h"
 #include "VelmoraCore/Engines/Whisper/WhisperModelManager.h"
-#include "VelmoraCore/Recording/AudioCaptureManager.h"
 #include "VelmoraCore/Support/CancellationError.h"
 
 #include <QPointer>
@@ -29,210 +28,74 @@ AppState::Parts::makeDictationRecording(Environment::AudioCaptureFactory makeAud
         .clock = &clock_,
         .makeAudioCapture = std::move(makeAudioCapture),
     };
-    DictationRecording::Ports ports{
-        .recordingState = [state] { return state ? state->recordingState() : RecordingState(); },
-        .isNetworkAvailable = [state] { return state && state->isNetworkAvailable(); },
-        .now = [state] { return state ? state->now() : QDateTime(); },
-        .playSound =
-            [state](SoundEffect effect) {
-                if (state) {
-                    state->parts_->playSound(effect);
-                }
-            },
-        .resolvedBackend =
-            [state] {
-                return state ? state->resolvedBackendForCurrentConfiguration()
-                             : TranscriptionBackend::whisperLocal;
-            },
-        .selectedBackend =
-            [state] {
-                return state ? state->selectedBackend() : TranscriptionBackend::whisperLocal;
-            },
-        .selectBackend =
-            [state](TranscriptionBackend backend) {
-                if (state) {
-                    state->setSelectedBackend(backend);
-                }
-            },
-        .preferredLocalBackend =
-            [state] {
-                return state ? state->engineChoice().preferredLocalBackend()
-                             : TranscriptionBackend::whisperLocal;
-            },
-        .prepareLocalFallback =
-            [state] { return state && state->engineChoice().prepareLocalFallbackModelIfNeeded(); },
-        .hasAPIKey =
-            [state](CloudProvider provider) {
-                return state && state->parts_->apiKeyManager_.hasAPIKey(provider);
-            },
-        .whisperReadiness =
-            [state] {
-                if (!state) {
-                    return DictationEngineReadiness{};
-                }
-                // A damaged model's file that was replaced since is given
-                // its chance at this start, not only after a relaunch.
-                WhisperModelManager& models = state->parts_->modelManager_;
-                models.recheckDamagedModels();
-                return AppWorkspaceReadiness::localEngine(models);
-            },
-        .parakeetModelDownloaded =
-            [state] { return state && state->engineFactory().parakeetModelDownloaded(); },
-        .streamingTranscriber =
-            [state](TranscriptionBackend backend) -> std::optional<StreamingTranscriber> {
-            return state ? state->engineFactory().streamingTranscriber(backend) : std::nullopt;
-        },
-        .modelName =
-            [state] { return state ? state->currentFileTranscriptionModelName() : std::nullopt; },
-        .transcribe = [state](std::filesystem::path audioURL, std::stop_token stop)
-            -> QCoro::Task<DictationRun::TranscribedRecording> {
-            if (!state) {
-                throw CancellationError();
-            }
-            return state->dictationRun().transcribe(std::move(audioURL), std::move(stop));
-        },
-        .makeLiveTranscriptionModeCoordinator =
-            [state](quint64 session) {
-                if (!state) {
-                    throw CancellationError();
-                }
-                return state->makeLiveTranscriptionModeCoordinator(session);
-            },
-        .retainAudioIfPossible =
-            [state](const std::filesystem::path& recording) {
-                return state ? state->parts_->completion_.retainAudioIfPossible(recording)
-                             : std::nullopt;
-            },
-        .captureRecordingOutputTarget =
-            [state] {
-                if (state) {
-                    state->parts_->outputTargetMemory_.recordingOutputTarget() =
-                        state->parts_->outputTargetMemory_.captureRecordingOutputTarget();
-                }
-            },
-        .forgetOutputTarget =
-            [state] {
-                if (state) {
-                    state->parts_->outputTargetMemory_.recordingOutputTarget().reset();
-                }
-            },
-        .errorDismissalDelay = &FeedbackDismissal::errorDelay,
-        .autoDismissErrorStateIfNeeded = [state](RecordingFailure failure,
-                                                 ContinuousClock::Duration delay,
-                                                 std::stop_token stop) -> QCoro::Task<> {
-            if (!state) {
-                throw CancellationError();
-            }
-            return state->parts_->feedbackDismissal_.autoDismissErrorStateIfNeeded(
-                std::move(failure), delay, std::move(stop));
-        },
-        .cancelFileJob =
-            [state] {
-                if (!state) {
-                    return;
-                }
-                state->parts_->fileTranscriptionJobs_.fileTranscriptionSessionGate().invalidate();
-                if (std::optional<WorkflowTask>& task =
-                        state->parts_->fileTranscriptionJobs_.fileTranscriptionTask()) {
-                    task->cancel();
-                    task.reset();
-                }
-            },
+    DictationRecording::Ports ports = dictationOperations_.recordingPorts();
+    ports.recordingState = readFrom(state, &AppState::recordingState);
+    ports.isNetworkAvailable = readFrom(state, &AppState::isNetworkAvailable);
+    ports.now = readFrom(state, &AppState::now);
+    ports.playSound = reportTo(state, &AppState::playSoundEffect);
+    ports.whisperReadiness = [models = &modelManager_] {
+        return AppWorkspaceReadiness::localEngine(*models);
+    };
+    ports.makeLiveTranscriptionModeCoordinator = [state](quint64 session) {
+        if (!state) {
+            throw CancellationError();
+        }
+        return state->makeLiveTranscriptionModeCoordinator(session);
     };
     DictationRecording::Listener listener{
-        .recordingState =
-            [state](RecordingState recording) {
-                if (state) {
-                    state->setRecordingState(std::move(recording));
-                }
-            },
-        .engineRefusal =
-            [state](RecordingFailure failure) {
-                if (state) {
-                    state->showEngineRefusal(std::move(failure));
-                }
-            },
-        .levels =
-            [state](float level, std::vector<float> levels) {
-                if (state) {
-                    state->setAudioLevel(level);
-                    state->setAudioLevels(std::move(levels));
-                }
-            },
-        .levelsSilenced =
-            [state] {
-                if (state) {
-                    state->setAudioLevel(0.0F);
-                    state->setAudioLevels(std::vector<float>(state->audioLevels_.size(), 0.0F));
-                }
-            },
-        .processingStage =
-            [state](std::optional<QString> stage) {
-                if (state) {
-                    state->setProcessingStage(std::move(stage));
-                }
-            },
-        .interruptionNote =
-            [state](QString note) {
-                if (state) {
-                    state->setInterruptionNote(std::move(note));
-                }
-            },
-        .previousTakeCleared =
-            [state] {
-                if (!state) {
-                    return;
-                }
-                state->setInterruptionNote(std::nullopt);
-                state->setRawTranscription(QString());
-                state->setIsEnhancing(false);
-                state->setProcessingStage(std::nullopt);
-                state->setLastEnhancementOutcome(std::nullopt);
-                state->parts_->outputTargetMemory_.lastTranscriptionOutputTarget().reset();
-                state->setCompletionTitle(defaultCompletionTitle);
-                state->setCompletionDetail(std::nullopt);
-            },
-        .cancelledTakeCleared =
-            [state] {
-                if (!state) {
-                    return;
-                }
-                state->parts_->outputTargetMemory_.lastTranscriptionOutputTarget().reset();
-                state->setInterruptionNote(std::nullopt);
-                state->setRawTranscription(QString());
-                state->setIsEnhancing(false);
-                state->setProcessingStage(std::nullopt);
-                state->setTranscriptImportProgress(std::nullopt);
-                state->setCompletionTitle(defaultCompletionTitle);
-                state->setCompletionDetail(std::nullopt);
-            },
-        .cancelConfirmation =
-            [state](bool show) {
-                if (state) {
-                    state->setShowCancelConfirmation(show);
-                }
-            },
-        .engineFallbackNotice =
-            [state](QString notice) {
-                if (state) {
-                    state->setEngineFallbackNotice(std::move(notice));
-                }
-            },
-        .streamingEngineReplaced =
-            [state] {
-                if (state) {
-                    Q_EMIT state->streamingEngineChanged();
-                }
-            },
-        .autoStopRequested =
-            [state] {
-                if (state && state->onStopRecording) {
-                    state->onStopRecording();
-                }
-            },
+        .recordingState = reportTo(state, &AppState::setRecordingState),
+        .engineRefusal = reportTo(state, &AppState::showEngineRefusal),
+        .levels = reportTo(state, &AppState::showAudioLevels),
+        .levelsSilenced = reportTo(state, &AppState::silenceAudioLevels),
+        .processingStage = reportTo(state, &AppState::setProcessingStage),
+        .interruptionNote = reportTo(state, &AppState::setInterruptionNote),
+        .previousTakeCleared = reportTo(state, &AppState::clearPreviousTake),
+        .cancelledTakeCleared = reportTo(state, &AppState::clearCancelledTake),
+        .cancelConfirmation = reportTo(state, &AppState::setShowCancelConfirmation),
+        .engineFallbackNotice = reportTo(state, &AppState::setEngineFallbackNotice),
+        .streamingEngineReplaced = reportTo(state, &AppState::streamingEngineChanged),
+        .autoStopRequested = reportTo(state, &AppState::requestAutoStop),
     };
     return std::make_unique<DictationRecording>(std::move(services), std::move(ports),
                                                 std::move(listener));
+}
+
+void AppState::showAudioLevels(float level, std::vector<float> levels) {
+    setAudioLevel(level);
+    setAudioLevels(std::move(levels));
+}
+
+void AppState::silenceAudioLevels() {
+    setAudioLevel(0.0F);
+    setAudioLevels(std::vector<float>(audioLevels_.size(), 0.0F));
+}
+
+void AppState::clearPreviousTake() {
+    setInterruptionNote(std::nullopt);
+    setRawTranscription(QString());
+    setIsEnhancing(false);
+    setProcessingStage(std::nullopt);
+    setLastEnhancementOutcome(std::nullopt);
+    parts_->outputTargetMemory_.lastTranscriptionOutputTarget().reset();
+    setCompletionTitle(defaultCompletionTitle);
+    setCompletionDetail(std::nullopt);
+}
+
+void AppState::clearCancelledTake() {
+    parts_->outputTargetMemory_.lastTranscriptionOutputTarget().reset();
+    setInterruptionNote(std::nullopt);
+    setRawTranscription(QString());
+    setIsEnhancing(false);
+    setProcessingStage(std::nullopt);
+    setTranscriptImportProgress(std::nullopt);
+    setCompletionTitle(defaultCompletionTitle);
+    setCompletionDetail(std::nullopt);
+}
+
+void AppState::requestAutoStop() {
+    if (onStopRecording) {
+        onStopRecording();
+    }
 }
 
 void AppState::startRecording() {

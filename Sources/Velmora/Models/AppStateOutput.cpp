@@ -1,15 +1,12 @@
 // How a dictation's end reaches AppState: the completion's ports and listener
-// over this state, the operations that hand over to it, and the standard
-// output coordinator's operations with the paste it asks of the insertion
-// service.
+// over this state, the standard output coordinator from the core's
+// operations and this state's summary, and what a paste reports back.
 
 #include "AppStateLog.h"
 #include "AppStateParts.h"
+#include "AppStateReports.h"
 #include "VelmoraCore/Dictation/CompletionSummary.h"
 #include "VelmoraCore/Support/WordCount.h"
-#include "VelmoraCore/Text/Insertion/AccessibilityContextProvider.h"
-#include "VelmoraCore/Text/Insertion/TextInsertionService.h"
-#include "VelmoraCore/Text/SmartCapitalization.h"
 
 #include <QPointer>
 
@@ -32,68 +29,36 @@ DictationCompletion AppState::Parts::makeDictationCompletion() {
         .commandModeCoordinator = &commandModeCoordinator_,
         .agentModeCoordinator = &agentModeCoordinator_,
     };
-    DictationCompletion::Ports ports{
-        .stillThere = [state] { return !state.isNull(); },
-        .enhancementSucceeded =
-            [state] {
-                return state && state->lastEnhancementOutcome_ &&
-                       state->lastEnhancementOutcome_->outcome == EnhancementOutcome::Case::success;
-            },
-        .backendDisplayName =
-            [state] {
-                return state ? state->currentFileTranscriptionBackendDisplayName() : QString();
-            },
-        .modelName =
-            [state] { return state ? state->currentFileTranscriptionModelName() : std::nullopt; },
-        .now = [state] { return state ? state->now() : QDateTime(); },
-        .completionDetail = [state] { return state ? state->completionDetail_ : std::nullopt; },
-        .interruptionNote = [state] { return state ? state->interruptionNote_ : std::nullopt; },
+    DictationCompletion::Ports ports = dictationOperations_.completionPorts();
+    ports.enhancementSucceeded = [state] {
+        return state && state->lastEnhancementOutcome_ &&
+               state->lastEnhancementOutcome_->outcome == EnhancementOutcome::Case::success;
     };
+    ports.now = readFrom(state, &AppState::now);
+    ports.completionDetail = readFrom(state, &AppState::completionDetail);
+    ports.interruptionNote = readFrom(state, &AppState::interruptionNote);
     DictationCompletion::Listener listener{
-        .published =
-            [state](const QString& text, OnboardingCompletionSource source) {
-                if (state) {
-                    state->publishTranscription(text, source);
-                }
-            },
-        .detectedLanguage =
-            [state](const std::optional<QString>& language) {
-                if (state) {
-                    state->setLastDetectedLanguage(language);
-                }
-            },
-        .recordingState =
-            [state](RecordingState recording) {
-                if (state) {
-                    state->setRecordingState(std::move(recording));
-                }
-            },
-        .completionSummary =
-            [state](const QString& title, const std::optional<QString>& detail) {
-                showCompletionSummary(state, title, detail);
-            },
-        .processingEnded =
-            [state] {
-                if (state) {
-                    state->setProcessingStage(std::nullopt);
-                }
-            },
-        .playSound =
-            [state](SoundEffect effect) {
-                if (state) {
-                    state->parts_->playSound(effect);
-                }
-            },
+        .published = reportTo(state, &AppState::publishTranscription),
+        .detectedLanguage = reportTo(state, &AppState::setLastDetectedLanguage),
+        .recordingState = reportTo(state, &AppState::setRecordingState),
+        .completionSummary = reportTo(state, &AppState::showCompletionSummary),
+        .processingEnded = reportTo(state, &AppState::endProcessing),
+        .playSound = reportTo(state, &AppState::playSoundEffect),
     };
     return {std::move(services), std::move(ports), std::move(listener)};
 }
 
-void AppState::Parts::showCompletionSummary(AppState* state, const QString& title,
-                                            const std::optional<QString>& detail) {
-    if (state) {
-        state->setCompletionTitle(title);
-        state->setCompletionDetail(detail);
-    }
+void AppState::showCompletionSummary(const QString& title, const std::optional<QString>& detail) {
+    setCompletionTitle(title);
+    setCompletionDetail(detail);
+}
+
+void AppState::endProcessing() {
+    setProcessingStage(std::nullopt);
+}
+
+void AppState::playSoundEffect(SoundEffect effect) {
+    parts_->playSound(effect);
 }
 
 void AppState::publishTranscription(const QString& text, OnboardingCompletionSource source) {
@@ -105,65 +70,17 @@ void AppState::publishTranscription(const QString& text, OnboardingCompletionSou
 
 StandardTranscriptionOutputCoordinator
 AppState::Parts::makeStandardTranscriptionOutputCoordinator() {
-    const QPointer<AppState> state(&owner_);
-    StandardTranscriptionOutputCoordinator::Operations operations{
-        .appendToRunningNotes =
-            [state](const QString& text) {
-                return state && state->parts_->completion_.appendToRunningNotesIfEnabled(text);
-            },
-        .captureInsertionContext =
-            [state] {
-                return state ? state->parts_->captureInsertionContext()
-                             : StandardTranscriptionOutputCoordinator::InsertionContext{};
-            },
-        .applySmartCapitalization =
-            [](const QString& text, const std::optional<QString>& existingFieldText) {
-                return SmartCapitalization::apply(text, existingFieldText);
-            },
-        .insertText =
-            [state](const QString& text, bool autoPaste, bool submitAfterInsertion,
-                    const std::optional<TextInsertionTargetSnapshot>& originalTarget,
-                    const std::optional<TextInsertionTargetSnapshot>& currentTarget) {
-                return state ? state->parts_->insertForStandardOutput(text, autoPaste,
-                                                                      submitAfterInsertion,
-                                                                      originalTarget, currentTarget)
-                             : TextInsertionPlan::none();
-            },
-        .updateCompletionSummary =
-            [state](const QString& title, const std::optional<QString>& detail) {
-                showCompletionSummary(state, title, detail);
-            },
-        .clearOriginalTarget =
-            [state] {
-                if (state) {
-                    state->parts_->outputTargetMemory_.recordingOutputTarget().reset();
-                }
-            },
-        .generateSmartModePreview =
-            [state](const QString& rawText) {
-                if (state) {
-                    state->parts_->smartModePreviewOffer_.generateSmartModePreviewIfNeeded(rawText);
-                }
-            },
-    };
+    StandardTranscriptionOutputCoordinator::Operations operations =
+        dictationOperations_.standardTranscriptionOutputOperations();
+    operations.updateCompletionSummary = reportTo(&owner_, &AppState::showCompletionSummary);
     return StandardTranscriptionOutputCoordinator(std::move(operations));
 }
 
-StandardTranscriptionOutputCoordinator::InsertionContext
-AppState::Parts::captureInsertionContext() const {
-    const AccessibilityContextCapture capture = accessibilityContextProvider_.captureContext();
-    return {capture.nearbyText,
-            TextInsertionTargetSnapshot::fromFrontmostApp(capture.frontmostApp)};
-}
-
-TextInsertionPlan AppState::Parts::insertForStandardOutput(
-    const QString& text, bool autoPaste, bool submitAfterInsertion,
-    const std::optional<TextInsertionTargetSnapshot>& originalTarget,
-    const std::optional<TextInsertionTargetSnapshot>& currentTarget) {
-    return textInsertionService_.insertText(
-        text, autoPaste, submitAfterInsertion, accessibilityTrusted(),
-        preferences_.textInsertionMethod(), preferences_.restoreClipboardAfterPaste(),
-        originalTarget, currentTarget, whenDeliverySettles(), whenDeliveryWaits());
+DictationOperations::DeliveryReports AppState::Parts::deliveryReports() {
+    return {
+        .settled = [this] { return whenDeliverySettles(); },
+        .waiting = [this] { return whenDeliveryWaits(); },
+    };
 }
 
 std::function<void()> AppState::Parts::whenDeliveryWaits() {

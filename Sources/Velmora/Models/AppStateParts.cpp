@@ -155,6 +155,7 @@ AppState::Parts::Parts(AppState& owner, AppPreferences preferences,
     , outputTargetMemory_(accessibilityContextProvider_)
     , smartModePreviewOffer_(makeSmartModePreviewOffer())
     , completionNotice_(notificationManager_, isApplicationActive_)
+    , dictationOperations_(makeDictationOperations())
     , recording_(makeDictationRecording(std::move(environment.makeAudioCapture)))
     , historyRetranscriptionRun_(makeHistoryRetranscriptionRun())
     , dictationRun_(makeDictationRun())
@@ -163,6 +164,32 @@ AppState::Parts::Parts(AppState& owner, AppPreferences preferences,
     , agentModeCoordinator_(makeAgentModeCoordinator())
     , completion_(makeDictationCompletion()) {
     startNetworkMonitor(std::move(environment.makeNetworkMonitor));
+}
+
+DictationOperations AppState::Parts::makeDictationOperations() {
+    return {
+        {
+            .preferences = preferences_,
+            .engineChoice = &engineChoice_,
+            .apiKeys = &apiKeyManager_,
+            .whisperModels = &modelManager_,
+            .accessibilityContext = &accessibilityContextProvider_,
+            .enhancer = &enhancer_,
+            .translator = &translator_,
+            .dictationRun = &dictationRun_,
+            .completion = &completion_,
+            .feedbackDismissal = &feedbackDismissal_,
+            .fileTranscriptionJobs = &fileTranscriptionJobs_,
+            .outputTargets = &outputTargetMemory_,
+            .smartModePreview = &smartModePreviewOffer_,
+            .textInsertion = &textInsertionService_,
+            .commandModeManager = &commandModeManager_,
+            .agentExecutor = &agentExecutor_,
+            .accessibilityTrusted = accessibilityTrusted_,
+        },
+        deliveryReports(),
+        owner_.lifetime_,
+    };
 }
 
 AppState::Parts::~Parts() {

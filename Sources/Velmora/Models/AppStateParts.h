@@ -11,6 +11,7 @@
 #include "VelmoraCore/Dictation/CommandModeCoordinator.h"
 #include "VelmoraCore/Dictation/CompletionNotice.h"
 #include "VelmoraCore/Dictation/DictationCompletion.h"
+#include "VelmoraCore/Dictation/DictationOperations.h"
 #include "VelmoraCore/Dictation/DictationRecording.h"
 #include "VelmoraCore/Dictation/DictationRun.h"
 #include "VelmoraCore/Dictation/FeedbackDismissal.h"
@@ -51,15 +52,16 @@ struct AppState::Parts {
     std::unique_ptr<DictationRecording>
     makeDictationRecording(Environment::AudioCaptureFactory makeAudioCapture);
     // The dictation run: transcription and clean-up.
-    std::unique_ptr<DictationRun> makeDictationRun();
+    DictationRun makeDictationRun();
+    // The core's dictation operations over the services and use cases
+    // below, held through the state's lifetime token.
+    DictationOperations makeDictationOperations();
+    // What a paste of the current transcription reports to the state.
+    DictationOperations::DeliveryReports deliveryReports();
     // Routes the dictation of one session; acts only while it is current.
     LiveTranscriptionModeCoordinator makeLiveTranscriptionModeCoordinator(quint64 session);
     // Delivers the text of standard dictations.
     StandardTranscriptionOutputCoordinator makeStandardTranscriptionOutputCoordinator();
-    // Sets the finished state's title and detail on the state, if it is
-    // still there.
-    static void showCompletionSummary(AppState* state, const QString& title,
-                                      const std::optional<QString>& detail);
     // The command and agent branches over the managers.
     CommandModeCoordinator makeCommandModeCoordinator();
     AgentModeCoordinator makeAgentModeCoordinator();
@@ -86,12 +88,6 @@ struct AppState::Parts {
     FeedbackDismissal::Ports feedbackDismissalPorts();
     SmartModePreviewOffer makeSmartModePreviewOffer();
 
-    // Delivery.
-    StandardTranscriptionOutputCoordinator::InsertionContext captureInsertionContext() const;
-    TextInsertionPlan
-    insertForStandardOutput(const QString& text, bool autoPaste, bool submitAfterInsertion,
-                            const std::optional<TextInsertionTargetSnapshot>& originalTarget,
-                            const std::optional<TextInsertionTargetSnapshot>& currentTarget);
     // What a paste of the current transcription came to, for the service to
     // report: a paste whose keystroke no road carried turns the completion
     // summary, and a completion notice posted for the paste, into the copy's.
@@ -161,12 +157,15 @@ struct AppState::Parts {
     SmartModePreviewOffer smartModePreviewOffer_;
     // The completion notice while this program is not in front.
     CompletionNotice completionNotice_;
+    // The bodies of the dictation's operations, over the use cases above
+    // and below; it reaches them only once they are all built.
+    const DictationOperations dictationOperations_;
     // The dictation's capture, over the services above.
     const std::unique_ptr<DictationRecording> recording_;
     // Transcribes library items again.
     const HistoryRetranscriptionRun historyRetranscriptionRun_;
     // Over the services above.
-    const std::unique_ptr<DictationRun> dictationRun_;
+    const DictationRun dictationRun_;
     // Delivers every standard dictation's text.
     const StandardTranscriptionOutputCoordinator standardTranscriptionOutputCoordinator_;
     const CommandModeCoordinator commandModeCoordinator_;

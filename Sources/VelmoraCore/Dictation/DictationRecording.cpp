@@ -109,6 +109,9 @@ bool DictationRecording::refuseStartIfNeeded() {
         show(RecordingState::error(RecordingFailure::localOnlyModeEnabled()));
         return true;
     }
+    // A damaged model's file that was replaced since is given its chance at
+    // this start, not only after a relaunch.
+    whisperModels_.recheckDamagedModels();
     if (const std::optional<RecordingFailure> missingModel = LocalModelRecordingPreflight::failure(
             backend, ports_.whisperReadiness(), ports_.parakeetModelDownloaded())) {
         listener_.engineRefusal(*missingModel);

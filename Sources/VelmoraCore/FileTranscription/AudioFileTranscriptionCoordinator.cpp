@@ -8,6 +8,7 @@
 #include "VelmoraCore/Engines/Reprocess/TranscriptionReprocessPlanner.h"
 #include "VelmoraCore/Engines/TranscriptionError.h"
 #include "VelmoraCore/Support/CancellationError.h"
+#include "VelmoraCore/Support/ExceptionDescription.h"
 #include "VelmoraCore/Support/WorkerThreadTask.h"
 #include "VelmoraCore/Text/TextProcessor.h"
 
@@ -24,16 +25,6 @@ namespace {
 namespace fs = std::filesystem;
 
 Q_LOGGING_CATEGORY(fileTranscriptionLog, "com.dantrel.AudioFileTranscription")
-
-QString describe(const std::exception_ptr& failure) {
-    try {
-        std::rethrow_exception(failure);
-    } catch (const std::exception& error) {
-        return QString::fromUtf8(error.what());
-    } catch (...) {
-        return QStringLiteral("Unknown error");
-    }
-}
 
 bool isCancellation(const std::exception_ptr& failure) {
     try {
@@ -123,7 +114,7 @@ importDiagnosticsAfterReport(std::shared_ptr<const Coordinator::Operations> oper
     }
     if (failure) {
         qCCritical(fileTranscriptionLog).noquote()
-            << QStringLiteral("Import diagnostics report unavailable: %1").arg(describe(failure));
+            << QStringLiteral("Import diagnostics report unavailable: %1").arg(describeException(failure));
         co_return run.inspectedDiagnostics;
     }
     if (request.onImportDiagnosticsReport) {
@@ -170,7 +161,7 @@ highThroughputResult(std::shared_ptr<const Coordinator::Operations> operations,
     }
     qCCritical(fileTranscriptionLog).noquote()
         << QStringLiteral("High-throughput transcription unavailable, falling back: %1")
-               .arg(describe(failure));
+               .arg(describeException(failure));
     co_return std::nullopt;
 }
 
