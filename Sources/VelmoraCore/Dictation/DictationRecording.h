@@ -186,7 +186,9 @@ public:
     ~DictationRecording() override;
 
     // Begins a take from idle, complete or error: re-resolves the engine,
-    // refuses with a failure when something it needs is missing, then moves
+    // looks again at the damaged Whisper models (a file replaced since may
+    // load now), refuses with a failure when something it needs is missing,
+    // then moves
     // to starting and leaves the capture to the start-up task, which moves
     // to recording once the microphone runs.
     void start();
