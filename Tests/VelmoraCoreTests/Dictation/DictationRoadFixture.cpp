@@ -38,7 +38,7 @@ namespace velmora::test {
 
 Q_LOGGING_CATEGORY(lcDictationRoad, "test.DictationRoad")
 
-namespace {
+namespace dictationRoadFixture {
 
 using Case = RecordingState::Case;
 
@@ -80,7 +80,9 @@ QDateTime wallClockAt(const dantrel::test::ManualClock& clock) {
             .count());
 }
 
-} // namespace
+} // namespace dictationRoadFixture
+
+using namespace dictationRoadFixture;
 
 // The dictation's use cases, in the order the application's state builds
 // them: the binder first, reaching the ones after it only through its

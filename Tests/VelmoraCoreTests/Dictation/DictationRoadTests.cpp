@@ -145,10 +145,9 @@ TEST_F(DictationRoadTest, AStandardDictationIsCleanedUpPastedFiledAndPublished) 
         }
 
         ASSERT_NO_FATAL_FAILURE(stopAndSettle());
-        // The keystroke goes out once the clipboard has settled.
-        road_.clock.advance(50ms);
-        ASSERT_TRUE(
-            runEventLoopUntil([&] { return road_.pastes.size() >= example.pastes.size(); }));
+        // The keystroke goes out once the clipboard has settled, long before
+        // the feedback goes.
+        ASSERT_NO_FATAL_FAILURE(returnToIdle());
 
         EXPECT_EQ(road_.pastes, example.pastes);
         if (example.pastes.empty()) {
@@ -160,7 +159,6 @@ TEST_F(DictationRoadTest, AStandardDictationIsCleanedUpPastedFiledAndPublished) 
         EXPECT_EQ(records.back().text, cleanedUp);
         EXPECT_EQ(records.back().backend, QStringLiteral("Whisper"));
         EXPECT_FALSE(records.back().isAIEnhanced);
-        ASSERT_NO_FATAL_FAILURE(returnToIdle());
     }
 }
 
@@ -187,8 +185,7 @@ TEST_F(DictationRoadTest, ARewritingModePastesTheRewrite) {
     ASSERT_NO_FATAL_FAILURE(record());
 
     ASSERT_NO_FATAL_FAILURE(stopAndSettle());
-    road_.clock.advance(50ms);
-    ASSERT_TRUE(runEventLoopUntil([&] { return !road_.pastes.empty(); }));
+    ASSERT_NO_FATAL_FAILURE(returnToIdle());
 
     EXPECT_EQ(road_.pastes,
               (std::vector<Paste>{{SyntheticKeystroke::controlV, rewritten, std::nullopt}}));
@@ -251,6 +248,9 @@ TEST_F(DictationRoadTest, ADictationCancelledOrOrphanedOnItsWayDeliversNothing) 
         road_.languageModelServer.openGate(gate);
         ASSERT_TRUE(runEventLoopUntil(
             [&] { return road_.transcriptionEnded() && road_.languageModelRequestsLetGo(); }, 60s));
+        // Long enough for any keystroke that was planned to go out.
+        road_.clock.advance(1s);
+        DictationRoadFixture::settle();
 
         EXPECT_TRUE(road_.pastes.empty());
         EXPECT_EQ(road_.pasteboard->string(), QStringLiteral("earlier"));
