@@ -113,6 +113,10 @@ set(dantrel_compile_alone_VelmoraCoreTests
     Tests/VelmoraCoreTests/Platform/Portal/PrivatePortalBus.cpp
     Tests/VelmoraCoreTests/Platform/Portal/RemoteDesktopPortalRoadTests.cpp
     Tests/VelmoraCoreTests/Platform/Portal/StandInPortalFrontend.cpp
+    # Alone: in batches they would move older tests that share local names
+    # (the model lists) into one.
+    Tests/VelmoraCoreTests/Dictation/DictationRoadFixture.cpp
+    Tests/VelmoraCoreTests/Dictation/DictationRoadTests.cpp
 )
 
 set(dantrel_compile_alone_VelmoraTests

@@ -105,6 +105,7 @@ QCoro::Task<TranscriptEnhancer::ProviderAnswer>
 TranscriptEnhancer::ask(AIEnhancementEngine& engine, QString text, TranscriptionMode mode,
                         ModeContext sent, AIProvider provider, std::optional<QString> model,
                         QString apiKey) {
+    const std::weak_ptr<const bool> lifetime = lifetime_;
     ProviderAnswer answer;
     try {
         const CloudProviderConsent consent(preferences_);
@@ -116,6 +117,10 @@ TranscriptEnhancer::ask(AIEnhancementEngine& engine, QString text, Transcription
         answer.failure = QString::fromUtf8(error.what());
     } catch (...) {
         answer.failure = QStringLiteral("unknown error");
+    }
+    if (lifetime.expired()) {
+        answer.enhancerGone = true;
+        co_return answer;
     }
     if (answer.failure.isNull()) {
         providerHealth_.recordSuccess(provider);
@@ -204,6 +209,10 @@ QCoro::Task<QString> TranscriptEnhancer::performEnhancement(QString text, Transc
     const std::optional<QString> model = mode.aiModel;
     QCoro::Task<ProviderAnswer> asking = ask(*engine, text, mode, sent, provider, model, apiKey);
     const ProviderAnswer answer = co_await std::move(asking);
+    if (answer.enhancerGone) {
+        // Nobody is left to tell: the text goes back as it came.
+        co_return text;
+    }
     const QString& failure = answer.failure;
     if (!failure.isNull()) {
         if (smart) {
@@ -262,6 +271,9 @@ QCoro::Task<InstructionRewrite> TranscriptEnhancer::enhanceCommandModeInstructio
     QCoro::Task<ProviderAnswer> asking =
         ask(*engine, std::move(instruction), mode, sent, *provider, model, key);
     const ProviderAnswer answer = co_await std::move(asking);
+    if (answer.enhancerGone) {
+        co_return InstructionRewrite::failed(Failure::requestFailed);
+    }
     if (!answer.failure.isNull()) {
         qCCritical(log_, "Command mode AI enhancement failed: %s", qUtf8Printable(answer.failure));
         co_return InstructionRewrite::failed(Failure::requestFailed);

@@ -105,6 +105,9 @@ private:
         QString text;
         // Null when the request succeeded.
         QString failure;
+        // The enhancer went while the request was out: nothing of it may be
+        // touched any more.
+        bool enhancerGone = false;
     };
 
     // The mode's provider, else the default one; none when unknown.
@@ -132,6 +135,9 @@ private:
     const AIEnhancementEngineFactory makeEngine_;
     const QMessageLogger::CategoryFunction log_;
     const Listener listener_;
+    // Expires with the enhancer: a request still out when its owner goes
+    // comes back to frames that must no longer reach it.
+    const std::shared_ptr<const bool> lifetime_ = std::make_shared<const bool>(true);
 };
 
 } // namespace velmora

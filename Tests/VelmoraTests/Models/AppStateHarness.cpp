@@ -32,9 +32,6 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QTimeZone>
 #include <QUuid>
 
@@ -238,21 +235,6 @@ void AppStateHarness::removeModels() {
 
 void AppStateHarness::storeKey(CloudProvider provider) {
     ASSERT_TRUE(apiKeys->setAPIKey(QStringLiteral("sk-test-key"), provider));
-}
-
-std::string languageModelPath(AIProvider provider) {
-    return provider == AIProvider::anthropic ? "/v1/messages" : "/v1/chat/completions";
-}
-
-std::string languageModelAnswer(AIProvider provider, const QString& content) {
-    const QJsonObject body =
-        provider == AIProvider::anthropic
-            ? QJsonObject{{"content", QJsonArray{QJsonObject{{"type", "text"}, {"text", content}}}}}
-            : QJsonObject{
-                  {"choices",
-                   QJsonArray{QJsonObject{
-                       {"message", QJsonObject{{"role", "assistant"}, {"content", content}}}}}}};
-    return QJsonDocument(body).toJson(QJsonDocument::Compact).toStdString();
 }
 
 void AppStateHarness::useAIProvider(AIProvider provider) {

@@ -52,7 +52,9 @@
 #include "VelmoraCore/Text/Insertion/TextInsertionPlan.h"
 #include "VelmoraCore/Text/Insertion/TextInsertionService.h"
 #include "VelmoraCoreTests/Audio/Files/ScriptedInputHardware.h"
+#include "VelmoraCoreTests/Enhancement/LanguageModelAnswers.h"
 #include "VelmoraCoreTests/Enhancement/LoopbackProviderServer.h"
+#include "VelmoraCoreTests/Text/Insertion/ScriptedContextSource.h"
 
 #include <QNetworkAccessManager>
 #include <QObject>
@@ -65,12 +67,6 @@
 #include <vector>
 
 namespace velmora::test {
-
-// The path a language-model provider's API answers on at the loopback
-// server.
-std::string languageModelPath(AIProvider provider);
-// The provider's success answer carrying content as the model's reply.
-std::string languageModelAnswer(AIProvider provider, const QString& content);
 
 // Counts a signal's emissions while it exists.
 class EmissionCounter {
@@ -133,16 +129,6 @@ private:
     std::optional<QString> text_;
     QList<PasteboardItemData> items_;
     std::optional<QString> primary_;
-};
-
-// Where the user works, as the test sets it.
-class ScriptedContextSource final : public AccessibilityContextSourcing {
-public:
-    AccessibilityContextSnapshot current;
-
-    ScriptedContextSource() { current.accessibilityTrusted = true; }
-
-    AccessibilityContextSnapshot snapshot() override { return current; }
 };
 
 // The system's permission answers, as the test sets them.
