@@ -29,6 +29,9 @@ struct ParakeetReference {
 
     // Each 16 kHz mono WAV file decoded alone, in one process (the model
     // loads once); nothing, with the reason in error, when it could not run.
+    // A transcript is kept in the test cache under the digest of the audio,
+    // the checkpoint's revision and the script, and only audio without one
+    // is decoded.
     // The threads the reference decodes on here: its greedy loop runs small
     // operations one token at a time, and past a few threads they spend
     // their time waiting for each other (a decode of seconds takes minutes
