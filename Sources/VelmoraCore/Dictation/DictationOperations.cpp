@@ -37,6 +37,14 @@ bool current(const Lifetime& lifetime, const LiveTranscriptionSessionGate* sessi
     return alive(lifetime) && sessions->isCurrent(session);
 }
 
+// The model a library record names for the selected backend.
+std::function<std::optional<QString>()> selectedModelName(Lifetime lifetime,
+                                                          TranscriptionEngineChoice* engines) {
+    return [lifetime, engines] {
+        return alive(lifetime) ? engines->selectedModelName() : std::nullopt;
+    };
+}
+
 QCoro::Task<QString> enhanceInSession(Lifetime lifetime,
                                       const LiveTranscriptionSessionGate* sessions, quint64 session,
                                       TranscriptEnhancer* enhancer, QString text,
@@ -131,9 +139,7 @@ DictationRecording::Ports DictationOperations::recordingPorts() const {
         return alive(lifetime) ? engines->engineFactory().streamingTranscriber(backend)
                                : std::nullopt;
     };
-    ports.modelName = [lifetime, engines] {
-        return alive(lifetime) ? engines->selectedModelName() : std::nullopt;
-    };
+    ports.modelName = selectedModelName(lifetime, engines);
     ports.transcribe = [lifetime, run](fs::path audioURL, std::stop_token stop) {
         if (!alive(lifetime)) {
             throw CancellationError();
@@ -232,9 +238,7 @@ DictationCompletion::Ports DictationOperations::completionPorts() const {
     ports.backendDisplayName = [lifetime, engines] {
         return alive(lifetime) ? displayName(engines->selectedBackend()) : QString();
     };
-    ports.modelName = [lifetime, engines] {
-        return alive(lifetime) ? engines->selectedModelName() : std::nullopt;
-    };
+    ports.modelName = selectedModelName(lifetime, engines);
     return ports;
 }
 
